@@ -1,0 +1,26 @@
+#pragma once
+
+#include <SDL.h>
+
+// Holds a screen to a steady frame rate, so play runs at the same speed on
+// every machine and a still screen does not keep a core busy. Each frame is
+// due one period after the previous one was due; a frame that comes late
+// starts the schedule again from now rather than rushing to catch up.
+class FramePacer {
+public:
+    explicit FramePacer(int framesPerSecond) : framesPerSecond(framesPerSecond) {}
+
+    // Call right after presenting: sleeps until the next frame is due.
+    void waitForNextFrame();
+
+    // The counter reading to wait until, given the reading now; advances the
+    // schedule. Returns now itself when no wait is due.
+    Uint64 schedule(Uint64 now, Uint64 frequency);
+
+    // Tests that drive many frames turn the waiting off; the schedule is kept.
+    static void setEnabled(bool enabled);
+
+private:
+    int framesPerSecond;
+    Uint64 due = 0;
+};

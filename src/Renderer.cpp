@@ -1,0 +1,54 @@
+#include "Renderer.h"
+
+void drawTexture(SDL_Renderer* renderer, SDL_Texture* texture, int x, int y, int w, int h) {
+    SDL_Rect src{0, 0, 0, 0};
+    SDL_QueryTexture(texture, nullptr, nullptr, &src.w, &src.h);
+    SDL_Rect dist{x, y, w, h};
+    SDL_RenderCopy(renderer, texture, &src, &dist);
+}
+
+void drawText(SDL_Renderer* renderer, TTF_Font* font, std::string text, int x, int y,
+              SDL_Color color) {
+    SDL_Surface* surface = TTF_RenderText_Solid(font, text.c_str(), color);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    SDL_Rect src{0, 0, 0, 0};
+    SDL_QueryTexture(texture, nullptr, nullptr, &src.w, &src.h);
+    SDL_Rect dist{x, y, 0, 0};
+    TTF_SizeText(font, text.c_str(), &dist.w, &dist.h);
+    SDL_RenderCopy(renderer, texture, &src, &dist);
+    SDL_FreeSurface(surface);
+    SDL_DestroyTexture(texture);
+}
+
+void drawCircle(SDL_Renderer* renderer, int centreX, int centreY, int radius) {
+    // Midpoint walk over one octant, mirrored eightfold.
+    const int diameter = radius * 2;
+    int x = radius - 1;
+    int y = 0;
+    int tx = 1;
+    int ty = 1;
+    int error = tx - diameter;
+
+    while (x >= y) {
+        SDL_RenderDrawPoint(renderer, centreX + x, centreY - y);
+        SDL_RenderDrawPoint(renderer, centreX + x, centreY + y);
+        SDL_RenderDrawPoint(renderer, centreX - x, centreY - y);
+        SDL_RenderDrawPoint(renderer, centreX - x, centreY + y);
+        SDL_RenderDrawPoint(renderer, centreX + y, centreY - x);
+        SDL_RenderDrawPoint(renderer, centreX + y, centreY + x);
+        SDL_RenderDrawPoint(renderer, centreX - y, centreY - x);
+        SDL_RenderDrawPoint(renderer, centreX - y, centreY + x);
+
+        // Two separate tests: one step can move both y and x.
+        if (error <= 0) {
+            ++y;
+            error += ty;
+            ty += 2;
+        }
+        if (error > 0) {
+            --x;
+            tx += 2;
+            error += tx - diameter;
+        }
+    }
+}

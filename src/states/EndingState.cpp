@@ -1,0 +1,42 @@
+#include "EndingState.h"
+
+#include "Assets.h"
+#include "FramePacer.h"
+#include "Renderer.h"
+
+int32_t score = 0;
+
+namespace {
+// A still picture needs no more than the field's rate.
+FramePacer pacer(60);
+} // namespace
+
+void EndingState::init() {
+    SDL_ShowCursor(SDL_ENABLE);
+    score = static_cast<int32_t>(SDL_GetTicks() / 100);
+}
+
+void EndingState::handleEvents(SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+        changeRoom("exit");
+    }
+}
+
+void EndingState::update() {}
+
+void EndingState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+
+    FontPtr font = openFont("./res/font.ttf");
+    drawText(renderer, font.get(), "GAME OVER", 250, 200, SDL_Color{255, 0, 0, 255});
+    drawText(renderer, font.get(), scoreLine(score), 230, 250, SDL_Color{255, 255, 255, 255});
+    font.reset();
+
+    SDL_RenderPresent(renderer);
+    pacer.waitForNextFrame();
+}
+
+std::string scoreLine(int32_t finalScore) {
+    return "Score: " + std::to_string(finalScore);
+}

@@ -1,0 +1,79 @@
+#include "MainMenuState.h"
+
+#include "Assets.h"
+#include "Renderer.h"
+
+#include <cstdlib>
+
+int32_t mouseX = 0;
+int32_t mouseY = 0;
+int32_t randomR = 255;
+int32_t randomG = 255;
+int32_t randomB = 255;
+int32_t randomSkip = 0;
+
+namespace {
+
+constexpr int32_t framesPerColour = 30;
+
+// Random prompt colours stay between 55 and 254, never too dark to read.
+int32_t randomComponent() {
+    return std::rand() % 200 + 55;
+}
+
+} // namespace
+
+void MainMenuState::init() {
+    SDL_ShowCursor(SDL_DISABLE);
+}
+
+void MainMenuState::handleEvents(SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
+        changeRoom("exit");
+    }
+    if (event.type == SDL_MOUSEBUTTONDOWN) {
+        changeRoom("game");
+    }
+    if (event.type == SDL_MOUSEMOTION) {
+        mouseX = event.motion.x;
+        mouseY = event.motion.y;
+    }
+}
+
+void MainMenuState::update() {}
+
+void MainMenuState::render(SDL_Renderer* renderer, double deltaTime) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+
+    TexturePtr title = loadTexture(renderer, "./res/logo.png");
+    drawTexture(renderer, title.get(), 235, 100, 230, 125);
+
+    // The circle stands in for the hidden system pointer.
+    SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
+    drawCircle(renderer, mouseX, mouseY, 10);
+
+    FontPtr font = openFont("./res/font.ttf");
+    if (randomSkip == framesPerColour) {
+        randomR = randomComponent();
+        randomG = randomComponent();
+        randomB = randomComponent();
+        randomSkip = 0;
+    }
+    const SDL_Color promptColour{static_cast<Uint8>(randomR), static_cast<Uint8>(randomG),
+                                 static_cast<Uint8>(randomB), 255};
+    drawText(renderer, font.get(), "Click to Start", 190, 320, promptColour);
+    ++randomSkip;
+
+    title.reset();
+    font.reset();
+    SDL_RenderPresent(renderer);
+    SDL_Delay(titleFrameWait(deltaTime));
+}
+
+Uint32 titleFrameWait(double deltaTime) {
+    if (deltaTime < 16.0) {
+        return static_cast<Uint32>(16.0 - deltaTime);
+    }
+    return 0;
+}
