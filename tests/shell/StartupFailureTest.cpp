@@ -1,0 +1,169 @@
+// Starts the real game binary where it can show no window and checks that it
+// says so and ends instead of running unseen.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+struct GameRun {
+    bool ended = false;
+    int status = -1; // exit status, when it ended by exiting
+    double seconds = 0;
+    std::string errors; // everything it wrote on stderr
+};
+
+// Runs the game with the test's environment minus the variables in `removed`
+// plus `added` ("NAME=value"). Gives up and kills it after `limit`.
+GameRun runGame(const std::set<std::string>& removed, const std::vector<std::string>& added,
+                std::chrono::seconds limit) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string variable = *entry;
+        if (removed.count(variable.substr(0, variable.find('='))) == 0) {
+            environment.push_back(variable);
+        }
+    }
+    environment.insert(environment.end(), added.begin(), added.end());
+    std::vector<char*> envp;
+    for (std::string& variable : environment) {
+        envp.push_back(variable.data());
+    }
+    envp.push_back(nullptr);
+
+    char errorPath[] = "/tmp/kestrival-stderr-XXXXXX";
+    const int errorFile = mkstemp(errorPath);
+    EXPECT_GE(errorFile, 0);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, errorFile, STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&actions, errorFile);
+
+    std::string program = KESTRIVAL_BINARY;
+    char* argv[] = {program.data(), nullptr};
+    GameRun run;
+    pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(errorFile);
+    EXPECT_EQ(spawned, 0) << "cannot start " << program;
+
+    if (spawned == 0) {
+        int wstatus = 0;
+        while (true) {
+            const pid_t done = waitpid(pid, &wstatus, WNOHANG);
+            if (done == pid) {
+                run.ended = true;
+                break;
+            }
+            if (std::chrono::steady_clock::now() - start > limit) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &wstatus, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (run.ended && WIFEXITED(wstatus)) {
+            run.status = WEXITSTATUS(wstatus);
+        }
+    }
+
+    std::ifstream in(errorPath);
+    run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::remove(errorPath);
+    return run;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string::size_type start = 0;
+    while (start < text.size()) {
+        const auto end = text.find('\n', start);
+        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
+}
+
+struct NoDisplayCase {
+    const char* label;
+    std::vector<std::string> added;
+    // False where a system library writes a line of its own before ours.
+    bool onlyOurLine;
+};
+
+class StartupWithoutDisplay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(mkdtemp(runtimeDir), nullptr);
+        sessionVariable = std::string("XDG_RUNTIME_DIR=") + runtimeDir;
+    }
+    void TearDown() override { rmdir(runtimeDir); }
+
+    char runtimeDir[32] = "/tmp/kestrival-runtime-XXXXXX";
+    // What a login session provides; the display probe looks there for a
+    // compositor and finds none.
+    std::string sessionVariable;
+};
+
+TEST_F(StartupWithoutDisplay, SaysSoOnOneLineAndExitsWithStatusOne) {
+    const std::string expectedStart = "Kestrival: cannot open the window: ";
+    const std::vector<NoDisplayCase> cases = {
+        // SDL would quietly fall back to an invisible window here.
+        {"no display, no driver asked for", {sessionVariable}, true},
+        // Here SDL itself cannot make a window.
+        {"x11 asked for with no display", {sessionVariable, "SDL_VIDEODRIVER=x11"}, true},
+        // Without a session folder the compositor library complains first
+        // (a bare container or CI runner): ours must still be the one line
+        // of the game's own.
+        {"no display, no session folder", {}, false},
+    };
+    for (const NoDisplayCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const GameRun run = runGame({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR"},
+                                    c.added, std::chrono::seconds(10));
+        ASSERT_TRUE(run.ended) << "still running after " << run.seconds << " s; stderr: " << run.errors;
+        EXPECT_LT(run.seconds, 2.0);
+        EXPECT_EQ(run.status, 1) << "stderr: " << run.errors;
+
+        ASSERT_FALSE(run.errors.empty());
+        EXPECT_EQ(run.errors.back(), '\n') << run.errors;
+        const std::vector<std::string> lines = linesOf(run.errors);
+        std::vector<std::string> ours;
+        for (const std::string& line : lines) {
+            if (line.rfind("Kestrival:", 0) == 0) {
+                ours.push_back(line);
+            }
+        }
+        if (c.onlyOurLine) {
+            EXPECT_EQ(lines.size(), 1U) << run.errors;
+        }
+        ASSERT_EQ(ours.size(), 1U) << run.errors;
+        EXPECT_EQ(ours[0].rfind(expectedStart, 0), 0U) << ours[0];
+        EXPECT_GT(ours[0].size(), expectedStart.size()) << "a reason follows: " << ours[0];
+    }
+}
+
+} // namespace
