@@ -72,8 +72,13 @@ void MainMenuState::render(SDL_Renderer* renderer, double deltaTime) {
 }
 
 Uint32 titleFrameWait(double deltaTime) {
-    if (deltaTime < 16.0) {
-        return static_cast<Uint32>(16.0 - deltaTime);
+    if (!(deltaTime < 16.0)) {
+        return 0;
     }
-    return 0;
+    // A frame never waits more than its 16 ms; this also keeps a nonsense
+    // negative delta from overflowing the conversion.
+    if (deltaTime <= 0.0) {
+        return 16;
+    }
+    return static_cast<Uint32>(16.0 - deltaTime);
 }

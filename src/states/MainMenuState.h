@@ -25,5 +25,6 @@ public:
 };
 
 // Milliseconds the title screen waits after a frame whose predecessor took
-// deltaTime milliseconds: the rest of 16, fraction dropped, never negative.
+// deltaTime milliseconds: the rest of 16, fraction dropped, never negative
+// and never more than 16.
 Uint32 titleFrameWait(double deltaTime);
