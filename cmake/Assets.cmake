@@ -1,0 +1,117 @@
+# Kestrival's pictures and font.
+#
+# Builds the art tool (make_art) and the target kestrival_assets, which makes
+#   ${CMAKE_BINARY_DIR}/res/{background,player,opponent,heart,damage,logo}.png
+#   ${CMAKE_BINARY_DIR}/res/font.ttf
+#   ${CMAKE_BINARY_DIR}/icons/kestrival.png
+# from the text sources in art/ and a font from a Debian package. Each picture
+# is made again when its source or the tool changes.
+#
+# Variables for the rest of the build, READMEs and packaging:
+#   KESTRIVAL_ART_TOOL          target name of the art tool (make_art)
+#   KESTRIVAL_ART_DIR           folder of the art sources
+#   KESTRIVAL_ART_SOURCES       the art sources the build turns into pictures
+#   KESTRIVAL_ASSET_DIR         ${CMAKE_BINARY_DIR}/res, the game's ./res/
+#   KESTRIVAL_ASSET_FILES       everything the build puts in there
+#   KESTRIVAL_ICON_FILE         the application icon
+#   KESTRIVAL_FONT_SOURCE       the font file that is copied to res/font.ttf
+#   KESTRIVAL_FONT_PACKAGE      the Debian package that ships it
+#   KESTRIVAL_FONT_LICENSE      its licence, in a few words
+#   KESTRIVAL_FONT_LICENSE_FILE the licence text as the package installs it
+
+include_guard(GLOBAL)
+
+get_filename_component(KESTRIVAL_ART_DIR "${CMAKE_CURRENT_LIST_DIR}/../art" ABSOLUTE)
+get_filename_component(_kestrival_tool_dir "${CMAKE_CURRENT_LIST_DIR}/../tools/arttool" ABSOLUTE)
+
+# SDL2 and SDL2_image: the top level normally found them already.
+if(TARGET SDL2::SDL2 AND TARGET SDL2_image::SDL2_image)
+  set(_kestrival_art_sdl SDL2_image::SDL2_image SDL2::SDL2)
+elseif(DEFINED KESTRIVAL_SDL_LIBS)
+  set(_kestrival_art_sdl ${KESTRIVAL_SDL_LIBS})
+else()
+  if(NOT TARGET SDL2::SDL2)
+    find_package(SDL2 REQUIRED)
+  endif()
+  if(NOT TARGET SDL2_image::SDL2_image)
+    find_package(SDL2_image REQUIRED) # no version: Debian 12's version file is broken
+  endif()
+  # SDL2_image's target does not bring SDL2 along.
+  set(_kestrival_art_sdl SDL2_image::SDL2_image SDL2::SDL2)
+endif()
+
+# The tool. It runs on the build machine while building, so it is an
+# ordinary executable of this build (a cross build would need a native one).
+add_library(arttool_core STATIC "${_kestrival_tool_dir}/ArtSource.cpp")
+target_include_directories(arttool_core PUBLIC "${_kestrival_tool_dir}")
+target_link_libraries(arttool_core PUBLIC ${_kestrival_art_sdl})
+target_compile_features(arttool_core PUBLIC cxx_std_17)
+
+add_executable(make_art "${_kestrival_tool_dir}/make_art.cpp")
+target_link_libraries(make_art PRIVATE arttool_core)
+set(KESTRIVAL_ART_TOOL make_art)
+
+# The font.
+set(KESTRIVAL_FONT_SOURCE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
+    CACHE FILEPATH "TrueType font copied to res/font.ttf")
+set(KESTRIVAL_FONT_PACKAGE "fonts-dejavu-core"
+    CACHE STRING "Debian package that provides KESTRIVAL_FONT_SOURCE")
+set(KESTRIVAL_FONT_LICENSE "Bitstream Vera Fonts licence (free, DejaVu changes in the public domain)"
+    CACHE STRING "Licence of KESTRIVAL_FONT_SOURCE")
+set(KESTRIVAL_FONT_LICENSE_FILE "/usr/share/doc/${KESTRIVAL_FONT_PACKAGE}/copyright"
+    CACHE FILEPATH "Licence text of KESTRIVAL_FONT_SOURCE")
+if(NOT EXISTS "${KESTRIVAL_FONT_SOURCE}")
+  message(FATAL_ERROR
+    "Kestrival needs the font ${KESTRIVAL_FONT_SOURCE}, which is missing. "
+    "Install the Debian package ${KESTRIVAL_FONT_PACKAGE} "
+    "(apt-get install ${KESTRIVAL_FONT_PACKAGE}) or point KESTRIVAL_FONT_SOURCE at another TrueType font.")
+endif()
+
+# The pictures.
+set(KESTRIVAL_ASSET_DIR "${CMAKE_BINARY_DIR}/res")
+set(KESTRIVAL_ICON_FILE "${CMAKE_BINARY_DIR}/icons/kestrival.png")
+set(_kestrival_pictures background player opponent heart damage logo)
+
+set(KESTRIVAL_ART_SOURCES "")
+set(KESTRIVAL_ASSET_FILES "")
+
+foreach(_name IN LISTS _kestrival_pictures)
+  set(_src "${KESTRIVAL_ART_DIR}/${_name}.txt")
+  set(_out "${KESTRIVAL_ASSET_DIR}/${_name}.png")
+  add_custom_command(
+    OUTPUT "${_out}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ASSET_DIR}"
+    COMMAND make_art "${_src}" "${_out}"
+    DEPENDS make_art "${_src}"
+    COMMENT "Drawing res/${_name}.png"
+    VERBATIM)
+  list(APPEND KESTRIVAL_ART_SOURCES "${_src}")
+  list(APPEND KESTRIVAL_ASSET_FILES "${_out}")
+endforeach()
+
+set(_src "${KESTRIVAL_ART_DIR}/icon.txt")
+add_custom_command(
+  OUTPUT "${KESTRIVAL_ICON_FILE}"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons"
+  COMMAND make_art "${_src}" "${KESTRIVAL_ICON_FILE}"
+  DEPENDS make_art "${_src}"
+  COMMENT "Drawing icons/kestrival.png"
+  VERBATIM)
+list(APPEND KESTRIVAL_ART_SOURCES "${_src}")
+
+add_custom_command(
+  OUTPUT "${KESTRIVAL_ASSET_DIR}/font.ttf"
+  COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ASSET_DIR}"
+  COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_FONT_SOURCE}" "${KESTRIVAL_ASSET_DIR}/font.ttf"
+  DEPENDS "${KESTRIVAL_FONT_SOURCE}"
+  COMMENT "Copying res/font.ttf from ${KESTRIVAL_FONT_PACKAGE}"
+  VERBATIM)
+list(APPEND KESTRIVAL_ASSET_FILES "${KESTRIVAL_ASSET_DIR}/font.ttf")
+
+add_custom_target(kestrival_assets ALL
+  DEPENDS ${KESTRIVAL_ASSET_FILES} "${KESTRIVAL_ICON_FILE}"
+  SOURCES ${KESTRIVAL_ART_SOURCES})
+
+unset(_src)
+unset(_out)
+unset(_name)
