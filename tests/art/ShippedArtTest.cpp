@@ -1,0 +1,141 @@
+// The art we ship: every source in art/ parses, and each picture fits the
+// place the game draws it in.
+#include "ArtSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+
+namespace fs = std::filesystem;
+using arttool::ArtImage;
+
+namespace {
+
+const fs::path kArtDir = KESTRIVAL_ART_DIR;
+
+std::set<std::string> shippedSources() {
+    std::set<std::string> names;
+    for (const auto &entry : fs::directory_iterator(kArtDir)) {
+        if (entry.is_regular_file() && entry.path().extension() == ".txt") {
+            names.insert(entry.path().stem().string());
+        }
+    }
+    return names;
+}
+
+ArtImage load(const std::string &name) { return arttool::loadArtSource((kArtDir / (name + ".txt")).string()); }
+
+} // namespace
+
+TEST(ShippedArt, EverySourceParses) {
+    const auto names = shippedSources();
+    ASSERT_FALSE(names.empty()) << "no art sources in " << kArtDir;
+    for (const auto &name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW({
+            const ArtImage image = load(name);
+            EXPECT_GT(image.width, 0);
+            EXPECT_GT(image.height, 0);
+        });
+    }
+}
+
+TEST(ShippedArt, EveryPictureTheBuildMakesHasASource) {
+    const auto names = shippedSources();
+    for (const char *needed : {"background", "player", "opponent", "heart", "damage", "logo", "icon"}) {
+        EXPECT_EQ(names.count(needed), 1u) << "art/" << needed << ".txt is missing";
+    }
+}
+
+// The game scales each picture to a fixed size; the source must be small (it
+// is decoded every frame) and scale to that size by a whole number, or, for
+// the logo, as near as its odd height allows.
+TEST(ShippedArt, SizesFitWhereTheGameDrawsThem) {
+    struct Place {
+        const char *name;
+        int drawnWidth;
+        int drawnHeight;
+        bool transparent; // needs see-through pixels
+    };
+    const Place places[] = {
+        {"background", 700, 500, false},
+        {"player", 80, 96, true},
+        {"opponent", 80, 96, true},
+        {"heart", 24, 24, true},
+        {"damage", 24, 24, true},
+    };
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.name);
+        const ArtImage image = load(p.name);
+        ASSERT_GT(image.width, 0);
+        EXPECT_EQ(p.drawnWidth % image.width, 0) << image.width << " wide";
+        EXPECT_EQ(p.drawnHeight % image.height, 0) << image.height << " high";
+        EXPECT_EQ(p.drawnWidth / image.width, p.drawnHeight / image.height) << "scaled unevenly";
+        EXPECT_LE(image.width * image.height, 70 * 50) << "too big to decode every frame";
+        EXPECT_EQ(image.hasTransparentPixel(), p.transparent);
+    }
+
+    const ArtImage logo = load("logo");
+    EXPECT_LE(logo.width, 120);
+    EXPECT_LE(logo.height, 65);
+    EXPECT_EQ(230 % logo.width, 0);
+    EXPECT_LE(std::abs(logo.height * (230 / logo.width) - 125), 1);
+
+    const ArtImage icon = load("icon");
+    EXPECT_EQ(icon.width, icon.height);
+    EXPECT_GE(icon.width, 32);
+}
+
+TEST(ShippedArt, OpponentLooksUnlikeThePlayer) {
+    const ArtImage player = load("player");
+    const ArtImage opponent = load("opponent");
+    ASSERT_EQ(player.width, opponent.width);
+    ASSERT_EQ(player.height, opponent.height);
+    // Compare the visible pixels: a recoloured copy or a small edit of the
+    // player would share most of them.
+    int visible = 0;
+    int same = 0;
+    for (int y = 0; y < player.height; ++y) {
+        for (int x = 0; x < player.width; ++x) {
+            const auto a = player.at(x, y);
+            const auto b = opponent.at(x, y);
+            if (a.a == 0 && b.a == 0) {
+                continue;
+            }
+            ++visible;
+            same += a == b ? 1 : 0;
+        }
+    }
+    ASSERT_GT(visible, 0);
+    EXPECT_LT(same * 4, visible) << same << " of " << visible << " visible pixels are the same";
+    // And the shapes differ, not just the colours.
+    int shapeDiffers = 0;
+    for (int i = 0; i < player.width * player.height; ++i) {
+        const bool p = player.palette[player.indices[i]].colour.a != 0;
+        const bool o = opponent.palette[opponent.indices[i]].colour.a != 0;
+        shapeDiffers += p != o ? 1 : 0;
+    }
+    EXPECT_GT(shapeDiffers * 10, visible) << "outlines too alike";
+}
+
+TEST(ShippedArt, HeartIsMostlyRed) {
+    const ArtImage heart = load("heart");
+    int visible = 0;
+    int red = 0;
+    for (int y = 0; y < heart.height; ++y) {
+        for (int x = 0; x < heart.width; ++x) {
+            const auto c = heart.at(x, y);
+            if (c.a == 0) {
+                continue;
+            }
+            ++visible;
+            red += (c.r > 150 && c.r > 2 * c.g && c.r > 2 * c.b) ? 1 : 0;
+        }
+    }
+    ASSERT_GT(visible, 0);
+    EXPECT_GT(red * 2, visible) << red << " red of " << visible;
+}
