@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The title screen in a real window: black with the logo and the prompt, the
+# white circle that stands in for the hidden pointer follows the mouse, and
+# Escape ends the program cleanly.
+#
+# title_screen.sh GAME SHOTS   (run from the folder that holds res/)
+set -u
+GAME=$1
+SHOTS=$2
+source "$(dirname "$0")/window_test.sh"
+
+xvfb_start -ardelay 10000 || fail "no virtual display"
+game_start "$PWD" "$GAME" || fail "the game window did not appear"
+
+retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
+# The prompt "Click to Start" is drawn from (190, 320) in some colour.
+[ "$(nonblack "$LAST_SHOT" 190 320 160 28)" -gt 50 ] || fail "no prompt at (190, 320)"
+
+# The circle has radius 10 and its outermost pixels lie 9 from the centre;
+# before the mouse comes there, that spot is plain black.
+ring=("359 420" "341 420" "350 411" "350 429")
+for spot in "${ring[@]}"; do
+  is_colour "$LAST_SHOT" $spot "0 0 0" || fail "($spot) is lit before the mouse came"
+done
+
+circle_at_mouse() {
+  shoot circle || return 1
+  is_colour "$LAST_SHOT" 350 420 "0 0 0" || return 1
+  local spot
+  for spot in "${ring[@]}"; do
+    is_colour "$LAST_SHOT" $spot "255 255 255" || return 1
+  done
+}
+xdotool mousemove --window "$GAME_WINDOW" 350 420
+retry 10 circle_at_mouse || fail "no white ring of radius 9 around the mouse at (350, 420)"
+
+press Escape
+game_wait_exit 10 || fail "Escape on the title screen did not end the game"
+[ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after Escape, expected 0"
+echo "title screen: logo, prompt, pointer circle, Escape ends with status 0"

@@ -1,0 +1,97 @@
+# What the window tests share on top of xvfb.sh: checks of what the player
+# sees, each answering through its status so `retry` can wait for a screen to
+# appear, and a failure that says what was expected and keeps the picture.
+#
+# A test script sources this with SHOTS set to a folder for its screenshots.
+
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+
+for tool in Xvfb xdotool import convert awk; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "skipped: $tool is missing (scripts/setup-deps installs it)"
+    exit 77
+  fi
+done
+
+trap xvfb_stop EXIT
+mkdir -p "$SHOTS"
+SHOT_COUNT=0
+LAST_SHOT=""
+
+# The playing field's area below the heads-up display, where the title
+# screen is black apart from the logo, the prompt and the pointer circle.
+FIELD_AREA="0 60 700 440"
+FIELD_PIXELS=$((700 * 440))
+LOGO_AREA="235 100 230 125"
+LOGO_PIXELS=$((230 * 125))
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "$LAST_SHOT" ] && echo "      last screenshot: $LAST_SHOT" >&2
+  exit 1
+}
+
+# Takes a numbered screenshot and leaves its path in LAST_SHOT.
+shoot() {
+  SHOT_COUNT=$((SHOT_COUNT + 1))
+  LAST_SHOT="$SHOTS/$(printf '%02d' "$SHOT_COUNT")-$1.png"
+  game_shot "$LAST_SHOT"
+}
+
+is_colour() { # FILE X Y "R G B"
+  [ "$(pixel "$1" "$2" "$3")" = "$4" ]
+}
+
+# The title screen: black, with the logo drawn in its rectangle. Pure black
+# is what the screen clears to; any art leaves many other pixels in the logo.
+title_shown() {
+  shoot title || return 1
+  local x y
+  for x in 0 699; do
+    for y in 0 499; do
+      is_colour "$LAST_SHOT" "$x" "$y" "0 0 0" || return 1
+    done
+  done
+  [ "$(nonblack "$LAST_SHOT" $FIELD_AREA)" -lt $((FIELD_PIXELS / 10)) ] &&
+    [ "$(nonblack "$LAST_SHOT" $LOGO_AREA)" -gt $((LOGO_PIXELS / 20)) ]
+}
+
+# The playing field: its background fills the window where the title is
+# black.
+field_shown() {
+  shoot field || return 1
+  [ "$(nonblack "$LAST_SHOT" $FIELD_AREA)" -gt $((FIELD_PIXELS / 2)) ]
+}
+
+# The player's hitbox outline: 40 x 56 and 20 pixels inside the sprite, so
+# with the player on its starting row y 40 its top edge is row 60. Leaves the
+# outline's left x in OUTLINE_X.
+PLAYER_HITBOX_TOP=60
+OUTLINE_X=""
+find_player_outline() {
+  OUTLINE_X=""
+  shoot outline || return 1
+  OUTLINE_X=$(red_outline_x "$LAST_SHOT" $PLAYER_HITBOX_TOP 40 56)
+}
+
+# The same outline, read until two screenshots in a row agree, so a frame
+# drawn while the player was still moving is never taken for where it stopped.
+steady_outline() {
+  local previous="" i
+  for i in $(seq 30); do
+    if find_player_outline; then
+      [ "$OUTLINE_X" = "$previous" ] && return 0
+      previous=$OUTLINE_X
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+
+# Mouse buttons and keys go to the game's window as a player's would.
+click_window() {
+  xdotool mousemove --window "$GAME_WINDOW" 350 420 click 1
+}
+press() {
+  xdotool key --window "$GAME_WINDOW" "$@"
+}
