@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -27,9 +28,13 @@ int main(int /*argc*/, char* /*argv*/[]) {
     SDL_Window* window = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED,
                                           SDL_WINDOWPOS_CENTERED, 700, 500, SDL_WINDOW_SHOWN);
     if (window == nullptr || runningWithoutDisplay()) {
+        // Names the driver rather than guessing why: the display may be unset
+        // or set and out of reach.
+        const char* driver = window == nullptr ? nullptr : SDL_GetCurrentVideoDriver();
+        const std::string noDisplay = std::string("no display found (SDL fell back to its \"") +
+                                      (driver != nullptr ? driver : "unknown") + "\" video driver)";
         const int status = failStartup("cannot open the window",
-                                       window == nullptr ? SDL_GetError()
-                                                         : "no display (DISPLAY and WAYLAND_DISPLAY are unset)");
+                                       window == nullptr ? SDL_GetError() : noDisplay.c_str());
         if (window != nullptr) {
             SDL_DestroyWindow(window);
         }
