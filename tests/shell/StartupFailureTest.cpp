@@ -107,6 +107,17 @@ std::vector<std::string> linesOf(const std::string& text) {
     return lines;
 }
 
+// The name of an X display that no server on this machine offers.
+std::string absentDisplay() {
+    for (int n = 977;; ++n) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        const std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
+        if (access(socket.c_str(), F_OK) != 0 && access(lock.c_str(), F_OK) != 0) {
+            return ":" + std::to_string(n);
+        }
+    }
+}
+
 struct NoDisplayCase {
     const char* label;
     std::vector<std::string> added;
@@ -135,6 +146,8 @@ TEST_F(StartupWithoutDisplay, SaysSoOnOneLineAndExitsWithStatusOne) {
         {"no display, no driver asked for", {sessionVariable}, true},
         // Here SDL itself cannot make a window.
         {"x11 asked for with no display", {sessionVariable, "SDL_VIDEODRIVER=x11"}, true},
+        // A display is named but nobody serves it: the same quiet fallback.
+        {"a display that is not there", {sessionVariable, "DISPLAY=" + absentDisplay()}, true},
         // Without a session folder the compositor library complains first
         // (a bare container or CI runner): ours must still be the one line
         // of the game's own.
