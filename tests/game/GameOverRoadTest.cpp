@@ -1,0 +1,151 @@
+#include "Canvas.h"
+#include "InGameStateProbe.h"
+
+#include "FrameLoop.h"
+#include "states/EndingState.h"
+#include "states/InGameState.h"
+#include "states/MainMenuState.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// The game's own screens, counting their visits.
+template <typename Screen>
+class Counted : public Screen {
+public:
+    void init() override {
+        ++inits;
+        Screen::init();
+    }
+    int inits = 0;
+};
+
+void push(SDL_Event event) {
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+void pushClick() {
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 350;
+    e.button.y = 250;
+    push(e);
+}
+
+void pushEscape() {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = SDLK_ESCAPE;
+    push(e);
+}
+
+// The whole program but its window: the three screens in the registry under
+// their names, driven pass by pass by the real frame loop into a canvas.
+class GameOverRoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        for (bool& key : keys) {
+            key = false;
+        }
+        states["main_menu"] = menu;
+        states["game"] = field;
+        states["ending"] = ending;
+    }
+
+    void pass() { loop->runPass(canvas.renderer()); }
+
+    // An opponent onto the player, heading far off, so it hits in the next step.
+    void hitNextStep() {
+        Opponent o;
+        o.x = probe.player().x;
+        o.y = probe.player().y;
+        o.targetX = 2000;
+        o.targetY = 2000;
+        probe.opponents().push_back(o);
+    }
+
+    void startPlaying() {
+        loop = std::make_unique<FrameLoop>(states, "main_menu");
+        ASSERT_EQ(menu->inits, 1);
+        pass();
+        ASSERT_EQ(loop->current(), menu);
+        pushClick();
+        pass();
+        ASSERT_EQ(loop->current(), field);
+        ASSERT_EQ(field->inits, 1);
+    }
+
+    std::shared_ptr<Counted<MainMenuState>> menu = std::make_shared<Counted<MainMenuState>>();
+    std::shared_ptr<Counted<InGameState>> field = std::make_shared<Counted<InGameState>>();
+    std::shared_ptr<Counted<EndingState>> ending = std::make_shared<Counted<EndingState>>();
+    InGameStateProbe probe{*field};
+    StateRegistry states;
+    Canvas canvas;
+    std::unique_ptr<FrameLoop> loop;
+};
+
+TEST_F(GameOverRoad, ThreeHitsFromTheTitleScreenToTheEnd) {
+    startPlaying();
+    ASSERT_EQ(probe.player().health, 3u);
+
+    for (unsigned healthAfter : {2u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "hit down to " << healthAfter);
+        hitNextStep();
+        pass();
+        EXPECT_EQ(probe.player().health, healthAfter);
+        EXPECT_EQ(loop->current(), field);
+        pass(); // a quiet step between hits
+        EXPECT_EQ(probe.player().health, healthAfter);
+    }
+
+    hitNextStep();
+    const Uint32 before = SDL_GetTicks();
+    pass();
+    const Uint32 after = SDL_GetTicks();
+    EXPECT_EQ(probe.player().health, 1u) << "the last hit ends the game instead";
+    ASSERT_EQ(loop->current(), ending) << "switched at the end of the hit's pass";
+    EXPECT_EQ(ending->inits, 1);
+    EXPECT_GE(score, static_cast<int32_t>(before / 100));
+    EXPECT_LE(score, static_cast<int32_t>(after / 100));
+
+    // The final score stays put while the clock goes on.
+    const int32_t finalScore = score;
+    while (static_cast<int32_t>(SDL_GetTicks() / 100) <= finalScore) {
+        SDL_Delay(5);
+    }
+    pass();
+    pass();
+    EXPECT_EQ(score, finalScore);
+    EXPECT_TRUE(loop->isRunning());
+
+    pushEscape();
+    pass();
+    EXPECT_FALSE(loop->isRunning());
+    EXPECT_EQ(loop->current(), ending);
+    EXPECT_EQ(score, finalScore);
+    EXPECT_EQ(menu->inits, 1);
+    EXPECT_EQ(field->inits, 1);
+    EXPECT_EQ(ending->inits, 1) << "no screen is entered after the end";
+}
+
+TEST_F(GameOverRoad, AHitAtOneHeartOutweighsEscapeInTheSamePass) {
+    startPlaying();
+    probe.player().health = 1;
+    hitNextStep();
+    pushEscape();
+    pass();
+    EXPECT_EQ(loop->current(), ending);
+    EXPECT_EQ(menu->inits, 1) << "the title screen was never entered again";
+}
+
+} // namespace
