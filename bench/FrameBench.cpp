@@ -131,6 +131,37 @@ void partText(benchmark::State& state, std::vector<std::string> lines) {
     }
 }
 
+// The game-over screen's two lines drawn with changes to the per-frame text
+// code that keep nothing across frames, to see what each would save: the
+// font left unhinted (its bytecode hinting runs for every glyph of every
+// frame, since the font is opened anew), and the copy sized from the
+// rendered surface instead of a second measuring pass over the text.
+void whatIfText(benchmark::State& state, bool unhinted, bool sizeFromSurface) {
+    const SDL_Color red{255, 0, 0, 255};
+    for (auto _ : state) {
+        FontPtr font = openFont("./res/font.ttf");
+        if (unhinted && font) {
+            TTF_SetFontHinting(font.get(), TTF_HINTING_NONE);
+        }
+        int y = 200;
+        for (const char* line : {"GAME OVER", "Score: 1234"}) {
+            if (!sizeFromSurface) {
+                drawText(renderer, font.get(), line, 230, y, red);
+            } else {
+                SDL_Surface* surface = TTF_RenderText_Solid(font.get(), line, red);
+                SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+                const SDL_Rect dist{230, y, surface ? surface->w : 0, surface ? surface->h : 0};
+                SDL_RenderCopy(renderer, texture, nullptr, &dist);
+                SDL_FreeSurface(surface);
+                SDL_DestroyTexture(texture);
+            }
+            y += 50;
+        }
+        font.reset();
+        SDL_RenderFlush(renderer);
+    }
+}
+
 void partFontOpenClose(benchmark::State& state) {
     for (auto _ : state) {
         FontPtr font = openFont("./res/font.ttf");
@@ -179,6 +210,9 @@ void registerAll() {
     frame(RegisterBenchmark("part/gameover_text", partText,
                             std::vector<std::string>{"GAME OVER", "Score: 1234"}));
     frame(RegisterBenchmark("part/circle", partCircle));
+    frame(RegisterBenchmark("whatif/gameover_text/unhinted", whatIfText, true, false));
+    frame(RegisterBenchmark("whatif/gameover_text/sized_from_surface", whatIfText, false, true));
+    frame(RegisterBenchmark("whatif/gameover_text/both", whatIfText, true, true));
 }
 
 // Shows the library's usual table and keeps, for each benchmark, the median
