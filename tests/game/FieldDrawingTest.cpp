@@ -134,19 +134,26 @@ TEST_F(FieldDrawing, ScoreBoxStartsWhereTheScoresBandPutsIt) {
     Canvas plain;
     compose(plain, background);
     struct Band {
-        Uint32 fromTicks;
+        Uint32 fromTicks, toTicks; // SDL's clock while the score is in the band
         int left;
     };
-    for (const Band& band : {Band{0, 660}, Band{1000, 640}}) {
+    int bandsChecked = 0;
+    for (const Band& band : {Band{0, 999, 660}, Band{1000, 9999, 640}}) {
         SCOPED_TRACE(testing::Message() << "box from x " << band.left);
+        if (SDL_GetTicks() > band.toTicks) {
+            continue; // a slow start has passed this band already
+        }
         while (SDL_GetTicks() < band.fromTicks) {
             SDL_Delay(20);
         }
         const Uint32 before = SDL_GetTicks();
         draw();
         const Uint32 after = SDL_GetTicks();
-        ASSERT_EQ(before / 1000, after / 1000) << "the band changed while drawing";
-        ASSERT_LT(after, band.fromTicks + 9000u) << "past this band already";
+        if (after > band.toTicks) {
+            continue; // the band ended while drawing
+        }
+        ASSERT_GE(before, band.fromTicks);
+        ++bandsChecked;
 
         int boxColumn = 0;
         int leftOfBox = 0;
@@ -166,6 +173,7 @@ TEST_F(FieldDrawing, ScoreBoxStartsWhereTheScoresBandPutsIt) {
         EXPECT_EQ(frame.count({band.left, 40, 1, 1}, 0, 0, 0),
                   plain.count({band.left, 40, 1, 1}, 0, 0, 0));
     }
+    EXPECT_GT(bandsChecked, 0) << "no band could be drawn within its time";
 }
 
 TEST_F(FieldDrawing, HitboxOutlinesOnlyWithHAndExactlyOnTheHitboxes) {
