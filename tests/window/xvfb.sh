@@ -1,5 +1,6 @@
 # Helpers for driving the real game in a virtual X display, as a player would.
-# Source this file; every function reports failure through its status.
+# Source this file; every function reports failure through its status, and
+# all of them work under `set -euo pipefail` too.
 #
 #   xvfb_start [Xvfb options...]  starts a display of its own, sets DISPLAY
 #   game_start DIR [cmd...]       starts the game (or cmd) in DIR, waits for its window
@@ -61,7 +62,7 @@ game_start() {
   GAME_PID=$!
   local i
   for i in $(seq 200); do
-    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Kestrival$' 2>/dev/null | head -n 1)
+    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Kestrival$' 2>/dev/null | head -n 1 || true)
     if [ -n "$GAME_WINDOW" ]; then
       # Give it a few frames so screenshots are not of an undrawn window.
       sleep 0.3
@@ -86,8 +87,8 @@ game_wait_exit() {
   local limit=$1 i
   for i in $(seq $((limit * 20))); do
     if ! kill -0 "$GAME_PID" 2>/dev/null; then
-      wait "$GAME_PID"
-      GAME_STATUS=$?
+      GAME_STATUS=0
+      wait "$GAME_PID" || GAME_STATUS=$?
       GAME_PID=""
       return 0
     fi
@@ -148,20 +149,20 @@ retry() {
 
 xvfb_stop() {
   if [ -n "$GAME_PID" ] && kill -0 "$GAME_PID" 2>/dev/null; then
-    kill "$GAME_PID" 2>/dev/null
+    kill "$GAME_PID" 2>/dev/null || true
     # SDL turns SIGTERM into a quit; a game that hangs anyway is killed.
     local i
     for i in $(seq 50); do
       kill -0 "$GAME_PID" 2>/dev/null || break
       sleep 0.1
     done
-    kill -KILL "$GAME_PID" 2>/dev/null
-    wait "$GAME_PID" 2>/dev/null
+    kill -KILL "$GAME_PID" 2>/dev/null || true
+    wait "$GAME_PID" 2>/dev/null || true
   fi
   GAME_PID=""
   if [ -n "$XVFB_PID" ]; then
-    kill "$XVFB_PID" 2>/dev/null
-    wait "$XVFB_PID" 2>/dev/null
+    kill "$XVFB_PID" 2>/dev/null || true
+    wait "$XVFB_PID" 2>/dev/null || true
   fi
   XVFB_PID=""
 }
