@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# The .deb as dpkg sees it: its control fields, who owns its files, and an
+# unpacked tree that holds everything the game, the menu and man need.
+set -u
+. "$(dirname "$0")/layout.sh"
+scratch=$1
+deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "FAIL: no package in $DEB_DIR" >&2; exit 1; }
+
+[ "$(dpkg-deb -f "$deb" Package)" = kestrival ] || fail "package name is '$(dpkg-deb -f "$deb" Package)'"
+[ "$(dpkg-deb -f "$deb" Section)" = games ] || fail "section is '$(dpkg-deb -f "$deb" Section)'"
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$(dpkg --print-architecture)" ] ||
+    fail "architecture is '$(dpkg-deb -f "$deb" Architecture)'"
+
+# The libraries come from dpkg-shlibdeps reading the executable; the font is
+# only named when the package links to it instead of carrying it.
+depends=$(dpkg-deb -f "$deb" Depends)
+has_dependency() { printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$1"; }
+for dep in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libc6; do
+    has_dependency "$dep" || fail "Depends lacks $dep: $depends"
+done
+if [ "$FONT_INSTALL" = link ]; then
+    has_dependency "$FONT_PACKAGE" || fail "the font is a link, but Depends lacks $FONT_PACKAGE: $depends"
+elif has_dependency "$FONT_PACKAGE"; then
+    fail "the font is carried, yet Depends names $FONT_PACKAGE"
+fi
+
+# Everything lies under /usr and belongs to root, whoever built the package.
+listing=$(dpkg-deb -c "$deb")
+outside=$(printf '%s\n' "$listing" | awk '{print $6}' | grep -v -e '^\./$' -e '^\./usr/' )
+[ -z "$outside" ] || fail "files outside /usr: $outside"
+printf '%s\n' "$listing" | awk '{print $6}' | grep -q '^\./usr/local/' && fail "files under /usr/local"
+owners=$(printf '%s\n' "$listing" | awk '{print $2}' | sort -u)
+[ "$owners" = root/root ] || fail "files owned by: $owners"
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+dpkg-deb -x "$deb" "$scratch/root" || { echo "FAIL: dpkg-deb -x failed" >&2; exit 1; }
+check_layout "$scratch/root/usr"
+
+[ "$FAILURES" -eq 0 ] || exit 1
+echo "package contents: all checks passed"
