@@ -1,0 +1,360 @@
+// Every screen of the game with broken asset files: each of the seven files
+// alone and all at once, in each way a file can be broken. The game has to
+// leave out just what it cannot load, say so once per file, and go on.
+
+#include "BadFiles.h"
+#include "Canvas.h"
+#include "FrameLoop.h"
+#include "InGameStateProbe.h"
+
+#include "Assets.h"
+#include "states/EndingState.h"
+#include "states/InGameState.h"
+#include "states/MainMenuState.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <tuple>
+
+#include <unistd.h>
+
+using namespace robust;
+
+namespace {
+
+// Where the build put the good files; the tests start in the build folder.
+const fs::path goodRes = fs::absolute("res");
+
+std::time_t stillClock() { return 1000; }
+
+// Runs the body with the working directory switched to dir.
+template <typename Body>
+void inFolder(const fs::path& dir, Body body) {
+    const fs::path home = fs::current_path();
+    fs::current_path(dir);
+    body();
+    fs::current_path(home);
+}
+
+// A region of the frame and whether two frames agree on it.
+bool sameRegion(const Canvas& a, const Canvas& b, SDL_Rect area) {
+    for (int y = area.y; y < area.y + area.h; ++y) {
+        for (int x = area.x; x < area.x + area.w; ++x) {
+            const SDL_Color p = a.pixel(x, y);
+            const SDL_Color q = b.pixel(x, y);
+            if (p.r != q.r || p.g != q.g || p.b != q.b) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Whether two frames agree everywhere outside `hole`.
+bool sameOutside(const Canvas& a, const Canvas& b, SDL_Rect hole) {
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const SDL_Point p{x, y};
+            if (SDL_PointInRect(&p, &hole)) {
+                continue;
+            }
+            const SDL_Color c = a.pixel(x, y);
+            const SDL_Color d = b.pixel(x, y);
+            if (c.r != d.r || c.g != d.g || c.b != d.b) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+int area(SDL_Rect r) { return r.w * r.h; }
+
+// Frames of the three screens drawn in a fixed scene, so two runs that load
+// the same pictures draw the same pixels.
+struct Frames {
+    Canvas title;
+    Canvas field;
+    Canvas ending;
+};
+
+// Where the scene puts things, apart from each other.
+constexpr SDL_Rect logoRect{235, 100, 230, 125};
+constexpr SDL_Rect promptRect{190, 320, 330, 45};
+constexpr SDL_Rect circleRect{610, 430, 21, 21};
+constexpr SDL_Rect playerRect{300, 200, 80, 96};
+constexpr SDL_Rect heartItemRect{150, 300, 24, 24};
+constexpr SDL_Rect damageItemRect{450, 300, 24, 24};
+constexpr SDL_Rect opponentRect{520, 150, 80, 96};
+constexpr SDL_Rect healthBox{0, 0, 105, 40};
+constexpr SDL_Rect bareSpot{20, 420, 60, 60}; // nothing but the background
+// The score box moves with the digits of the running time, and the text
+// changes every tenth of a second: frames are compared around it.
+constexpr SDL_Rect scoreArea{570, 0, 130, 40};
+
+void drawScene(Frames& frames) {
+    mouseX = circleRect.x + 10;
+    mouseY = circleRect.y + 10;
+    randomSkip = 1; // no colour change in this frame
+    randomR = randomG = randomB = 255;
+    MainMenuState title;
+    title.render(frames.title.renderer(), 100.0);
+
+    InGameState field;
+    InGameStateProbe probe(field);
+    probe.player().x = playerRect.x;
+    probe.player().y = playerRect.y;
+    probe.player().health = 3;
+    probe.items() = {Item{heartItemRect.x, heartItemRect.y, Type::HEALTH},
+                     Item{damageItemRect.x, damageItemRect.y, Type::DAMAGE}};
+    Opponent opponent;
+    opponent.x = opponentRect.x;
+    opponent.y = opponentRect.y;
+    probe.opponents() = {opponent};
+    field.render(frames.field.renderer(), 100.0);
+
+    score = 123;
+    EndingState ending;
+    ending.render(frames.ending.renderer(), 100.0);
+}
+
+// Walks the road of a game with the loop the program runs: Escape ends it on
+// the title screen; a click starts play, a last hit leads to the game-over
+// screen, and Escape ends it there.
+void playThrough(SDL_Renderer* renderer) {
+    auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
+    SDL_Event escape{};
+    escape.type = SDL_KEYDOWN;
+    escape.key.keysym.sym = SDLK_ESCAPE;
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.button = SDL_BUTTON_LEFT;
+
+    StateRegistry states;
+    states["main_menu"] = std::make_shared<MainMenuState>();
+    states["game"] = std::make_shared<InGameState>();
+    states["ending"] = std::make_shared<EndingState>();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    {
+        FrameLoop loop(states, "main_menu");
+        loop.runPass(renderer);
+        push(escape);
+        loop.runPass(renderer);
+        EXPECT_FALSE(loop.isRunning()) << "Escape on the title screen";
+    }
+
+    FrameLoop loop(states, "main_menu");
+    push(click);
+    loop.runPass(renderer);
+    ASSERT_EQ(loop.current(), states["game"]);
+    loop.runPass(renderer);
+
+    InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states["game"]));
+    probe.player().health = 1;
+    Opponent hit;
+    hit.x = probe.player().x;
+    hit.y = probe.player().y;
+    hit.targetX = 5000;
+    hit.targetY = 5000;
+    probe.opponents().push_back(hit);
+    loop.runPass(renderer);
+    ASSERT_EQ(loop.current(), states["ending"]);
+    loop.runPass(renderer);
+    push(escape);
+    loop.runPass(renderer);
+    EXPECT_FALSE(loop.isRunning()) << "Escape on the game-over screen";
+}
+
+// The frames of each screen drawn from the good files, and from the good
+// files with chosen pictures swapped for invisible ones: what a frame that
+// leaves those elements out must look like.
+class BadAssets : public ::testing::TestWithParam<std::tuple<std::string, Fault>> {
+protected:
+    static void SetUpTestSuite() {
+        savedClock = readWallClock;
+        readWallClock = &stillClock;
+    }
+    static void TearDownTestSuite() { readWallClock = savedClock; }
+
+    static void copyGoodRes(const fs::path& dir) {
+        fs::create_directories(dir / "res");
+        for (const std::string& name : assetNames()) {
+            fs::copy_file(goodRes / name, dir / "res" / name);
+        }
+    }
+
+    // The scene drawn from the good files with the named pictures made
+    // invisible; the font stays good.
+    static std::unique_ptr<Frames> standIn(const std::set<std::string>& hidden) {
+        TempDir dir;
+        copyGoodRes(dir.path());
+        for (const std::string& name : hidden) {
+            if (!isFont(name)) {
+                writeTransparentPng(dir.path() / "res" / name);
+            }
+        }
+        auto frames = std::make_unique<Frames>();
+        inFolder(dir.path(), [&] { drawScene(*frames); });
+        resetAssetWarnings();
+        return frames;
+    }
+
+    static inline std::time_t (*savedClock)() = nullptr;
+};
+
+TEST(BadFilesFixture, ChecksumIsTheStandardOne) {
+    // The check value every CRC-32 implementation is held to.
+    const std::string text = "123456789";
+    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0xcbf43926u);
+}
+
+TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
+    // The header alone is valid, so the decoder takes it at its word: a
+    // check that only looked at checksums would pass this file.
+    const Bytes png = pngClaiming(100000, 100000);
+    SDL_RWops* memory = SDL_RWFromConstMem(png.data(), static_cast<int>(png.size()));
+    EXPECT_TRUE(IMG_isPNG(memory));
+    SDL_RWclose(memory);
+    const uint8_t* ihdr = &png[12];
+    const uint32_t stored = (uint32_t{png[29]} << 24) | (uint32_t{png[30]} << 16) |
+                            (uint32_t{png[31]} << 8) | png[32];
+    EXPECT_EQ(crc32(ihdr, 17), stored);
+}
+
+TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
+    const auto& [which, fault] = GetParam();
+    std::set<std::string> broken;
+    if (which == "all") {
+        for (const std::string& name : assetNames()) {
+            broken.insert(name);
+        }
+    } else {
+        broken.insert(which);
+    }
+    const bool fontBroken = broken.count("font.ttf") != 0;
+
+    const std::unique_ptr<Frames> good = standIn({});
+    const std::unique_ptr<Frames> expected = standIn(broken);
+
+    TempDir dir;
+    copyGoodRes(dir.path());
+    for (const std::string& name : broken) {
+        breakFile(goodRes, dir.path() / "res", name, fault);
+    }
+
+    resetAssetWarnings();
+    Frames frames;
+    Canvas journey;
+    StderrCapture errors;
+    inFolder(dir.path(), [&] {
+        drawScene(frames);
+        drawScene(frames); // a second frame: the complaint is not repeated
+        playThrough(journey.renderer());
+    });
+    const std::string written = errors.finish();
+
+    // The stand-ins really hide their elements, or the comparisons below
+    // would prove nothing.
+    const std::map<std::string, std::vector<std::pair<const Canvas*, SDL_Rect>>> drawnAt = {
+        {"background.png", {{&good->field, bareSpot}}},
+        {"player.png", {{&good->field, playerRect}}},
+        {"opponent.png", {{&good->field, opponentRect}}},
+        {"heart.png", {{&good->field, heartItemRect}, {&good->field, healthBox}}},
+        {"damage.png", {{&good->field, damageItemRect}}},
+        {"logo.png", {{&good->title, logoRect}}},
+    };
+    for (const auto& [name, places] : drawnAt) {
+        if (broken.count(name) == 0) {
+            continue;
+        }
+        for (const auto& [canvas, rect] : places) {
+            const Canvas& hidden = canvas == &good->field ? expected->field : expected->title;
+            EXPECT_FALSE(sameRegion(*canvas, hidden, rect)) << name << " is not drawn even when good";
+        }
+    }
+
+    // Title: logo and circle as the stand-in has them; the prompt only
+    // without a font, and then the black background in its place.
+    if (fontBroken) {
+        EXPECT_TRUE(sameOutside(frames.title, expected->title, promptRect));
+        EXPECT_EQ(frames.title.count(promptRect, 0, 0, 0), area(promptRect)) << "prompt drawn";
+        EXPECT_NE(good->title.count(promptRect, 0, 0, 0), area(promptRect)) << "no prompt at all";
+    } else {
+        EXPECT_TRUE(sameRegion(frames.title, expected->title, {0, 0, 700, 500}));
+    }
+    EXPECT_TRUE(frames.title.isColour(circleRect.x + 19, circleRect.y + 10, 255, 255, 255))
+        << "the pointer circle is always drawn";
+
+    // Field: everything but the running score as the stand-in has it; the
+    // score box is black, with white digits only when the font loads.
+    EXPECT_TRUE(sameOutside(frames.field, expected->field, scoreArea));
+    EXPECT_GT(frames.field.count(scoreArea, 0, 0, 0), 0) << "score box";
+    if (fontBroken) {
+        EXPECT_EQ(frames.field.count(scoreArea, 255, 255, 255), 0) << "score drawn without a font";
+    } else {
+        EXPECT_GT(frames.field.count(scoreArea, 255, 255, 255), 0) << "score missing";
+    }
+    if (broken.count("background.png") != 0) {
+        EXPECT_EQ(frames.field.count(bareSpot, 35, 39, 42), area(bareSpot)) << "not the clear colour";
+    }
+
+    // Game over: the two lines need the font and nothing else.
+    if (fontBroken) {
+        EXPECT_EQ(frames.ending.count({0, 0, 700, 500}, 0, 0, 0), 700 * 500);
+    } else {
+        EXPECT_TRUE(sameRegion(frames.ending, good->ending, {0, 0, 700, 500}));
+    }
+
+    // One line for each file that failed, however many frames asked for it,
+    // and nothing else: no decoder prints its own complaint.
+    std::map<std::string, int> complaints;
+    for (const std::string& line : lines(written)) {
+        const std::string prefix = "Kestrival: cannot load ./res/";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << "unexpected line on stderr: " << line;
+        const std::string rest = line.substr(prefix.size());
+        const size_t colon = rest.find(": ");
+        ASSERT_NE(colon, std::string::npos) << line;
+        EXPECT_FALSE(rest.substr(colon + 2).empty()) << "no reason given: " << line;
+        ++complaints[rest.substr(0, colon)];
+
+        // A picture refused for its claimed size must say so, which shows the
+        // file got past the checksum test and was judged by its header.
+        if (fault == Fault::HugeSize && !isFont(rest.substr(0, colon))) {
+            EXPECT_NE(rest.find("too large"), std::string::npos) << line;
+        }
+    }
+    for (const std::string& name : broken) {
+        EXPECT_EQ(complaints[name], 1) << name;
+        complaints.erase(name);
+    }
+    EXPECT_TRUE(complaints.empty()) << "complaints about good files";
+}
+
+std::vector<std::string> whichFiles() {
+    std::vector<std::string> names = assetNames();
+    names.push_back("all");
+    return names;
+}
+
+std::string caseName(const ::testing::TestParamInfo<BadAssets::ParamType>& info) {
+    std::string name = std::get<0>(info.param) + "_" + faultName(std::get<1>(info.param));
+    for (char& c : name) {
+        if (c == '.') {
+            c = '_';
+        }
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFileAndAll, BadAssets,
+                         ::testing::Combine(::testing::ValuesIn(whichFiles()),
+                                            ::testing::ValuesIn(allFaults())),
+                         caseName);
+
+} // namespace

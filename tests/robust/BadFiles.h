@@ -1,0 +1,82 @@
+#pragma once
+
+// Makes broken copies of the game's asset files at test time, from code, so
+// no binary of unknown origin is ever committed. Every maker is deterministic.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace robust {
+
+namespace fs = std::filesystem;
+
+// What can be wrong with one file.
+enum class Fault {
+    Missing,
+    Empty,
+    RandomBytes,  // 4 KiB from a fixed-seed generator
+    Truncated,    // the first half of the good file
+    OtherFormat,  // a picture as BMP (the font as a PNG) under the same name
+    HugeSize,     // a well-formed PNG header claiming 100000 x 100000; for the
+                  // font, a table directory pointing far beyond the file
+};
+
+const char* faultName(Fault fault);
+std::vector<Fault> allFaults();
+
+// The seven files under res/, as the game names them.
+std::vector<std::string> assetNames();
+bool isFont(const std::string& name);
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readBytes(const fs::path& path);
+void writeBytes(const fs::path& path, const Bytes& bytes);
+
+uint32_t crc32(const uint8_t* bytes, size_t length);
+
+// A PNG of the given header with one tiny valid IDAT, every CRC right.
+Bytes pngClaiming(uint32_t width, uint32_t height);
+
+// Writes into dir/name the broken form of the good file goodDir/name.
+void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& name, Fault fault);
+
+// A valid, wholly transparent picture: drawing it leaves the frame as if
+// the element were left out.
+void writeTransparentPng(const fs::path& path);
+
+// A fresh temporary folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// Collects what is written to stderr (fd 2) while it lives.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+    // Ends the capture (once) and returns everything written.
+    std::string finish();
+
+private:
+    int savedFd_ = -1;
+    std::string file_;
+    bool finished_ = false;
+    std::string text_;
+};
+
+std::vector<std::string> lines(const std::string& text);
+
+} // namespace robust
