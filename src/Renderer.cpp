@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include <climits>
+
 void drawTexture(SDL_Renderer* renderer, SDL_Texture* texture, int x, int y, int w, int h) {
     SDL_Rect src{0, 0, 0, 0};
     SDL_QueryTexture(texture, nullptr, nullptr, &src.w, &src.h);
@@ -21,6 +23,13 @@ void drawText(SDL_Renderer* renderer, TTF_Font* font, std::string text, int x, i
 }
 
 void drawCircle(SDL_Renderer* renderer, int centreX, int centreY, int radius) {
+    // A centre within a radius of the ends of the int range (a mouse report
+    // far outside the window) would overflow the sums below; such a circle
+    // lies off every window, so nothing is lost by leaving it out.
+    if (radius > 0 && (centreX < INT_MIN + radius || centreX > INT_MAX - radius ||
+                       centreY < INT_MIN + radius || centreY > INT_MAX - radius)) {
+        return;
+    }
     // Midpoint walk over one octant, mirrored eightfold.
     const int diameter = radius * 2;
     int x = radius - 1;
