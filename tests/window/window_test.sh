@@ -63,6 +63,17 @@ field_shown() {
   [ "$(nonblack "$LAST_SHOT" $FIELD_AREA)" -gt $((FIELD_PIXELS / 2)) ]
 }
 
+# The game-over screen: black where the field always has its background, and
+# red letters where "GAME OVER" is written.
+game_over_shown() {
+  shoot ending || return 1
+  is_colour "$LAST_SHOT" 20 480 "0 0 0" && is_colour "$LAST_SHOT" 680 480 "0 0 0" || return 1
+  local red
+  red=$(convert "$LAST_SHOT" -crop 200x40+250+195 +repage \
+    -fx 'r>0.9 && g<0.1 && b<0.1 ? 1 : 0' -format '%[fx:mean>0]' info:)
+  [ "$red" = "1" ]
+}
+
 # The player's hitbox outline: 40 x 56 and 20 pixels inside the sprite, so
 # with the player on its starting row y 40 its top edge is row 60. Leaves the
 # outline's left x in OUTLINE_X.
