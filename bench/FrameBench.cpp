@@ -2,7 +2,8 @@
 // can show at all, measured in one run on the game's own kind of renderer.
 //
 // Run from anywhere (it finds the build folder's res/):
-//   kestrival_bench                      5 repetitions, medians, then a summary
+//   kestrival_bench                      7 interleaved repetitions, medians,
+//                                        then a summary
 //   kestrival_bench --benchmark_filter=field
 // Every --benchmark_* flag of the library works; the summary uses whatever
 // ran, the median when there were repetitions.
@@ -342,12 +343,18 @@ int main(int argc, char** argv) {
     FramePacer::setEnabled(false);
 
     // Medians of several runs by default: single runs on a shared machine
-    // wander by a tenth or more.
+    // wander by a tenth or more. Interleaving the runs of all benchmarks at
+    // random spreads a change of the machine's load over every figure alike,
+    // so the ratios of one run stay comparable.
     std::vector<char*> args(argv, argv + argc);
-    std::string repetitions = "--benchmark_repetitions=5";
+    std::string repetitions = "--benchmark_repetitions=7";
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_display_aggregates_only=true";
     if (!hasFlag(argc, argv, "--benchmark_repetitions")) {
         args.push_back(repetitions.data());
+    }
+    if (!hasFlag(argc, argv, "--benchmark_enable_random_interleaving")) {
+        args.push_back(interleave.data());
     }
     if (!hasFlag(argc, argv, "--benchmark_display_aggregates_only") &&
         !hasFlag(argc, argv, "--benchmark_report_aggregates_only")) {
