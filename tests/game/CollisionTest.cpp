@@ -14,14 +14,7 @@ protected:
         probe.player().y = 200;
     }
 
-    Opponent farAway() {
-        Opponent o;
-        o.x = 600;
-        o.y = 400;
-        o.targetX = 2000;
-        o.targetY = 2000;
-        return o;
-    }
+    Opponent farAway() { return opponentHeadingOff(600, 400); }
 
     Item itemOnPlayer(Type type) { return Item{330, 230, type}; }
 };

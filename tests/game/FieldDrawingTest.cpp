@@ -179,12 +179,7 @@ TEST_F(FieldDrawing, ScoreBoxStartsWhereTheScoresBandPutsIt) {
 TEST_F(FieldDrawing, HitboxOutlinesOnlyWithHAndExactlyOnTheHitboxes) {
     probe.player().x = 200;
     probe.player().y = 200;
-    Opponent o;
-    o.x = 500;
-    o.y = 100;
-    o.targetX = 2000;
-    o.targetY = 2000;
-    probe.opponents() = {o};
+    probe.opponents() = {opponentHeadingOff(500, 100)};
     probe.items() = {Item{400, 300, Type::HEALTH}};
     const SDL_Rect outlines[] = {{220, 220, 40, 56}, {500, 100, 80, 96}, {400, 300, 24, 24}};
 
@@ -234,14 +229,7 @@ TEST_F(FieldDrawing, LaterLayersCoverEarlierOnes) {
         std::vector<Layer> wrongOrder;
         SDL_Rect where; // where the order shows
     };
-    auto opponent = [](int x, int y) {
-        Opponent o;
-        o.x = x;
-        o.y = y;
-        o.targetX = 2000;
-        o.targetY = 2000;
-        return o;
-    };
+    auto opponent = opponentHeadingOff;
     auto player = [](int x, int y) {
         Player p;
         p.x = x;

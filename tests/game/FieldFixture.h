@@ -39,14 +39,7 @@ protected:
 
     // An opponent standing on the player's sprite, heading far away, so the
     // only rule that can remove it is the hit.
-    Opponent onPlayer() {
-        Opponent o;
-        o.x = probe.player().x;
-        o.y = probe.player().y;
-        o.targetX = 2000;
-        o.targetY = 2000;
-        return o;
-    }
+    Opponent onPlayer() { return opponentHeadingOff(probe.player().x, probe.player().y); }
 
     InGameState state;
     InGameStateProbe probe{state};

@@ -65,14 +65,7 @@ protected:
     void pass() { loop->runPass(canvas.renderer()); }
 
     // An opponent onto the player, heading far off, so it hits in the next step.
-    void hitNextStep() {
-        Opponent o;
-        o.x = probe.player().x;
-        o.y = probe.player().y;
-        o.targetX = 2000;
-        o.targetY = 2000;
-        probe.opponents().push_back(o);
-    }
+    void hitNextStep() { probe.addOpponentOnPlayer(); }
 
     void startPlaying() {
         loop = std::make_unique<FrameLoop>(states, "main_menu");

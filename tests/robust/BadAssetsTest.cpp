@@ -157,12 +157,7 @@ void playThrough(SDL_Renderer* renderer) {
 
     InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states["game"]));
     probe.player().health = 1;
-    Opponent hit;
-    hit.x = probe.player().x;
-    hit.y = probe.player().y;
-    hit.targetX = 5000;
-    hit.targetY = 5000;
-    probe.opponents().push_back(hit);
+    probe.addOpponentOnPlayer();
     loop.runPass(renderer);
     ASSERT_EQ(loop.current(), states["ending"]);
     loop.runPass(renderer);

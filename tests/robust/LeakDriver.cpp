@@ -63,12 +63,7 @@ int main() {
             status = fail("the click did not start the game");
         }
         for (int hit = 0; hit < 3 && status == 0; ++hit) {
-            Opponent opponent;
-            opponent.x = field.player().x;
-            opponent.y = field.player().y;
-            opponent.targetX = 5000;
-            opponent.targetY = 5000;
-            field.opponents().push_back(opponent);
+            field.addOpponentOnPlayer();
             loop.runPass(renderer);
         }
         if (status == 0 && loop.current() != states["ending"]) {

@@ -5,6 +5,7 @@
 // with missing assets.
 
 #include "Canvas.h"
+#include "Lines.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -119,14 +120,3 @@ private:
     std::string scratch;
 };
 
-// Splits what a run wrote into its lines.
-inline std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}

@@ -1,6 +1,8 @@
 // Starts the real game binary where it can show no window and checks that it
 // says so and ends instead of running unseen.
 
+#include "Lines.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -96,17 +98,6 @@ GameRun runGame(const std::set<std::string>& removed, const std::vector<std::str
     run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     std::remove(errorPath);
     return run;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        const auto end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        start = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
 }
 
 // The name of an X display that no server on this machine offers.

@@ -2,6 +2,17 @@
 
 #include "states/InGameState.h"
 
+// An opponent at (x, y) heading far off the field, so no arrival removes it
+// while a test looks: only a hit can.
+inline Opponent opponentHeadingOff(int32_t x, int32_t y) {
+    Opponent o;
+    o.x = x;
+    o.y = y;
+    o.targetX = 2000;
+    o.targetY = 2000;
+    return o;
+}
+
 // Reaches into a playing field so a test can set up a position and check
 // what the rules made of it.
 class InGameStateProbe {
@@ -13,6 +24,10 @@ public:
     std::vector<Item>& items() { return state.items; }
     std::time_t& startTime() { return state.startTime; }
     bool& showHitboxes() { return state.showHitboxes; }
+    // An opponent on the player's sprite: the next step's collision test hits.
+    void addOpponentOnPlayer() {
+        state.opponents.push_back(opponentHeadingOff(state.player.x, state.player.y));
+    }
     void renderPlayer(SDL_Renderer* renderer, SDL_Texture* texture, Player p) {
         state.renderPlayer(renderer, texture, p);
     }
