@@ -148,7 +148,13 @@ FontPtr openFont(const char* path) {
     FontPtr font(TTF_OpenFont(path, fontPointSize));
     if (!font) {
         reportOnce(path, TTF_GetError());
+        return font;
     }
+    // The font is opened anew for every frame, so nothing it computes is
+    // kept. Unhinted, each glyph's advance comes straight from the font's
+    // metrics instead of from running its hinting program, which was most of
+    // the cost of a frame's text.
+    TTF_SetFontHinting(font.get(), TTF_HINTING_NONE);
     return font;
 }
 

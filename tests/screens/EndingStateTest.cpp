@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         score = 0;
         resetAssetWarnings();
-        font.reset(TTF_OpenFont("./res/font.ttf", fontPointSize));
+        font = openFont("./res/font.ttf"); // as the screen opens it
         ASSERT_NE(font, nullptr) << TTF_GetError();
     }
 

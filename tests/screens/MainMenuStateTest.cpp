@@ -51,7 +51,7 @@ protected:
         randomB = 255;
         randomSkip = 0;
         resetAssetWarnings();
-        font.reset(TTF_OpenFont("./res/font.ttf", fontPointSize));
+        font = openFont("./res/font.ttf"); // as the screen opens it
         ASSERT_NE(font, nullptr) << TTF_GetError();
         promptBox = textBox(font.get(), prompt, promptX, promptY);
     }
