@@ -37,6 +37,12 @@ bool collide(const SDL_Rect& a, const SDL_Rect& b) {
 }
 
 void outline(SDL_Renderer* renderer, const SDL_Rect& hitbox) {
+    // Parked opponents lie out of view for good; their outlines would only
+    // fill the renderer's queue, which keeps the memory of its longest frame.
+    static const SDL_Rect window{0, 0, fieldW, fieldH};
+    if (!collide(hitbox, window)) {
+        return;
+    }
     SDL_SetRenderDrawColor(renderer, outlineColour.r, outlineColour.g, outlineColour.b,
                            outlineColour.a);
     SDL_RenderDrawRect(renderer, &hitbox);
