@@ -14,7 +14,8 @@
 #   KESTRIVAL_ASSET_DIR         ${CMAKE_BINARY_DIR}/res, the game's ./res/
 #   KESTRIVAL_ASSET_FILES       everything the build puts in there
 #   KESTRIVAL_ICON_FILE         the application icon
-#   KESTRIVAL_FONT_SOURCE       the font file that is copied to res/font.ttf
+#   KESTRIVAL_FONT_SOURCE       the font file that res/font.ttf is made from
+#   KESTRIVAL_FONT_SUBSET       whether res/font.ttf is cut down from it
 #   KESTRIVAL_FONT_PACKAGE      the Debian package that ships it
 #   KESTRIVAL_FONT_LICENSE      its licence, in a few words
 #   KESTRIVAL_FONT_LICENSE_FILE the licence text as the package installs it
@@ -99,13 +100,34 @@ add_custom_command(
   VERBATIM)
 list(APPEND KESTRIVAL_ART_SOURCES "${_src}")
 
-add_custom_command(
-  OUTPUT "${KESTRIVAL_ASSET_DIR}/font.ttf"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ASSET_DIR}"
-  COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_FONT_SOURCE}" "${KESTRIVAL_ASSET_DIR}/font.ttf"
-  DEPENDS "${KESTRIVAL_FONT_SOURCE}"
-  COMMENT "Copying res/font.ttf from ${KESTRIVAL_FONT_PACKAGE}"
-  VERBATIM)
+# The game opens its font anew for every frame, so the less the font holds,
+# the cheaper each frame's text: the build keeps only the printable ASCII
+# characters the game draws, without hinting programs or layout tables.
+# Without fonttools the whole font is copied; the game looks the same.
+option(KESTRIVAL_FONT_SUBSET "Cut res/font.ttf down to printable ASCII (needs pyftsubset)" ON)
+find_program(KESTRIVAL_PYFTSUBSET pyftsubset)
+if(KESTRIVAL_FONT_SUBSET AND NOT KESTRIVAL_PYFTSUBSET)
+  message(WARNING "pyftsubset (Debian package fonttools) is missing: res/font.ttf is the whole font")
+  set(KESTRIVAL_FONT_SUBSET OFF)
+endif()
+if(KESTRIVAL_FONT_SUBSET)
+  add_custom_command(
+    OUTPUT "${KESTRIVAL_ASSET_DIR}/font.ttf"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ASSET_DIR}"
+    COMMAND "${KESTRIVAL_PYFTSUBSET}" "${KESTRIVAL_FONT_SOURCE}" --unicodes=U+0020-007E
+            --no-hinting --layout-features= --drop-tables+=FFTM --output-file=${KESTRIVAL_ASSET_DIR}/font.ttf
+    DEPENDS "${KESTRIVAL_FONT_SOURCE}"
+    COMMENT "Cutting res/font.ttf from ${KESTRIVAL_FONT_PACKAGE} down to what the game draws"
+    VERBATIM)
+else()
+  add_custom_command(
+    OUTPUT "${KESTRIVAL_ASSET_DIR}/font.ttf"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ASSET_DIR}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_FONT_SOURCE}" "${KESTRIVAL_ASSET_DIR}/font.ttf"
+    DEPENDS "${KESTRIVAL_FONT_SOURCE}"
+    COMMENT "Copying res/font.ttf from ${KESTRIVAL_FONT_PACKAGE}"
+    VERBATIM)
+endif()
 list(APPEND KESTRIVAL_ASSET_FILES "${KESTRIVAL_ASSET_DIR}/font.ttf")
 
 add_custom_target(kestrival_assets ALL

@@ -14,21 +14,24 @@
 # the same tree works for a package built for /usr and for an install under
 # $HOME/.local.
 #
-# The font: by default res/font.ttf is installed as a symbolic link to the
-# system font that the build copied (KESTRIVAL_FONT_SOURCE), and the package
-# depends on the Debian package that ships it. The font then exists once on
-# the machine, gets its updates through that package, and its licence text is
-# installed by that package. KESTRIVAL_FONT_INSTALL=copy installs the file
-# itself with its licence text beside it, for systems without that package.
+# The font: the build's res/font.ttf is installed with its licence text
+# beside it (copy). When the build uses the whole system font rather than a
+# cut-down one (KESTRIVAL_FONT_SUBSET off), KESTRIVAL_FONT_INSTALL=link
+# installs a symbolic link to that font instead, and the package depends on
+# the Debian package that ships it.
 
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
-set(KESTRIVAL_FONT_INSTALL "link" CACHE STRING
-    "How res/font.ttf is installed: link (to KESTRIVAL_FONT_SOURCE) or copy")
-set_property(CACHE KESTRIVAL_FONT_INSTALL PROPERTY STRINGS link copy)
+set(KESTRIVAL_FONT_INSTALL "copy" CACHE STRING
+    "How res/font.ttf is installed: copy, or link (to KESTRIVAL_FONT_SOURCE)")
+set_property(CACHE KESTRIVAL_FONT_INSTALL PROPERTY STRINGS copy link)
 if(NOT KESTRIVAL_FONT_INSTALL MATCHES "^(link|copy)$")
   message(FATAL_ERROR "KESTRIVAL_FONT_INSTALL must be link or copy, not '${KESTRIVAL_FONT_INSTALL}'")
+endif()
+if(KESTRIVAL_FONT_INSTALL STREQUAL "link" AND KESTRIVAL_FONT_SUBSET)
+  message(FATAL_ERROR "KESTRIVAL_FONT_INSTALL=link installs the whole system font, but the game "
+                      "is built with a cut-down one: set KESTRIVAL_FONT_SUBSET=OFF as well")
 endif()
 set(KESTRIVAL_MAINTAINER "Kestrival developers" CACHE STRING
     "Maintainer named in the Debian package")

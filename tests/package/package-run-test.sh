@@ -36,8 +36,8 @@ lit() {
 at_least() { awk -v v="$1" -v min="$2" 'BEGIN { exit !(v >= min) }'; }
 
 [ "$(identify -format '%wx%h' "$shot")" = 700x500 ] || fail "the window is $(identify -format '%wx%h' "$shot")"
-# The logo comes from res/logo.png, the prompt from res/font.ttf (through the
-# link to the system font): both must have been found from the data folder.
+# The logo comes from res/logo.png, the prompt from res/font.ttf: both must
+# have been found from the data folder.
 logo=$(lit 230x125+235+100)
 at_least "$logo" 0.10 || fail "the logo area is almost black (lit share $logo)"
 prompt=$(lit 220x40+185+315)
