@@ -1,10 +1,12 @@
 #include "Assets.h"
 
+#include "PngCheck.h"
+
 #include <SDL_image.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,38 +21,9 @@ void reportOnce(const char* path, const char* reason) {
     }
 }
 
-// The game's pictures are a few hundred bytes and at most the window's size.
-// These bounds are far above that and still keep a hostile file from making
-// the decoder allocate gigabytes in every frame.
-constexpr Sint64 maxPictureFileBytes = 16 * 1024 * 1024;
-constexpr uint32_t maxPictureSide = 8192;
-constexpr uint64_t maxPicturePixels = 4096ull * 4096ull;
-
-constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-uint32_t readBigEndian32(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-           uint32_t{bytes[3]};
-}
-
-uint32_t crc32(const uint8_t* bytes, size_t length) {
-    static const std::vector<uint32_t> table = [] {
-        std::vector<uint32_t> t(256);
-        for (uint32_t n = 0; n < 256; ++n) {
-            uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xedb88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < length; ++i) {
-        c = table[(c ^ bytes[i]) & 0xffu] ^ (c >> 8);
-    }
-    return c ^ 0xffffffffu;
-}
+// The game's files are a few kilobytes; this is far above that and still
+// keeps a hostile file from being read whole into memory every frame.
+constexpr Sint64 maxAssetFileBytes = 16 * 1024 * 1024;
 
 // Reads the whole file; empty string on success, else why not.
 std::string readFile(const char* path, std::vector<uint8_t>& bytes) {
@@ -62,7 +35,7 @@ std::string readFile(const char* path, std::vector<uint8_t>& bytes) {
     std::string problem;
     if (size < 0) {
         problem = "cannot tell its size";
-    } else if (size > maxPictureFileBytes) {
+    } else if (size > maxAssetFileBytes) {
         problem = "file too large (" + std::to_string(size) + " bytes)";
     } else {
         bytes.resize(static_cast<size_t>(size));
@@ -74,54 +47,27 @@ std::string readFile(const char* path, std::vector<uint8_t>& bytes) {
     return problem;
 }
 
-// Checks that the bytes are a whole PNG of a sane size before the decoder
-// sees them: a file of another format, a cut-off file or a damaged chunk is
-// refused here with a reason of our own, so libpng never gets to print its
-// own complaints or to allocate for a size the file only claims.
-std::string checkPng(const std::vector<uint8_t>& bytes) {
-    if (bytes.empty()) {
-        return "empty file";
+int closeAndFreeMemory(SDL_RWops* stream) {
+    SDL_free(stream->hidden.mem.base);
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+// A read-only memory stream over a copy of the bytes that frees the copy when
+// it is closed, so the font that reads it can own it. Null if out of memory.
+SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
+    void* copy = SDL_malloc(bytes.size());
+    if (copy == nullptr) {
+        return nullptr;
     }
-    if (bytes.size() < sizeof pngSignature ||
-        !std::equal(pngSignature, pngSignature + sizeof pngSignature, bytes.begin())) {
-        return "not a PNG picture";
+    std::memcpy(copy, bytes.data(), bytes.size());
+    SDL_RWops* stream = SDL_RWFromConstMem(copy, static_cast<int>(bytes.size()));
+    if (stream == nullptr) {
+        SDL_free(copy);
+        return nullptr;
     }
-    size_t at = sizeof pngSignature;
-    bool first = true;
-    while (true) {
-        if (bytes.size() - at < 12) {
-            return "truncated PNG";
-        }
-        const uint32_t length = readBigEndian32(&bytes[at]);
-        if (length > bytes.size() - at - 12) {
-            return "truncated PNG";
-        }
-        const uint8_t* type = &bytes[at + 4];
-        if (crc32(type, length + 4) != readBigEndian32(type + 4 + length)) {
-            return "damaged PNG (bad chunk checksum)";
-        }
-        const bool isHeader = std::equal(type, type + 4, "IHDR");
-        if (first != isHeader) {
-            return "damaged PNG (no header first)";
-        }
-        if (isHeader) {
-            if (length != 13) {
-                return "damaged PNG (bad header)";
-            }
-            const uint32_t width = readBigEndian32(type + 4);
-            const uint32_t height = readBigEndian32(type + 8);
-            if (width == 0 || height == 0 || width > maxPictureSide || height > maxPictureSide ||
-                uint64_t{width} * height > maxPicturePixels) {
-                return "picture too large (" + std::to_string(width) + "x" + std::to_string(height) +
-                       ")";
-            }
-        }
-        first = false;
-        at += 12 + size_t{length};
-        if (std::equal(type, type + 4, "IEND")) {
-            return "";
-        }
-    }
+    stream->close = closeAndFreeMemory;
+    return stream;
 }
 
 } // namespace
@@ -145,9 +91,22 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
 }
 
 FontPtr openFont(const char* path) {
-    FontPtr font(TTF_OpenFont(path, fontPointSize));
+    // The font library reads its file in many small pieces; from a copy in
+    // memory each is a copy, where from the file each was a seek and a read.
+    std::vector<uint8_t> bytes;
+    std::string problem = readFile(path, bytes);
+    if (problem.empty() && bytes.empty()) {
+        problem = "empty file";
+    }
+    FontPtr font;
+    if (problem.empty()) {
+        font.reset(TTF_OpenFontRW(streamOwningCopyOf(bytes), 1, fontPointSize));
+        if (!font) {
+            problem = TTF_GetError();
+        }
+    }
     if (!font) {
-        reportOnce(path, TTF_GetError());
+        reportOnce(path, problem.c_str());
         return font;
     }
     // The font is opened anew for every frame, so nothing it computes is
