@@ -91,9 +91,12 @@ bool checkOpponents(SDL_Renderer* renderer, long count, bool hitboxes) {
     field.update();
     probe.opponents().clear();
 
+    // Made before the first reading: the list itself is the benchmark's, not
+    // the game's.
+    const std::vector<Opponent> parked = bench::parkedOpponents(static_cast<int>(count));
     const long rssBefore = bench::residentKiB();
     const std::size_t heapBefore = bench::heapInUse();
-    for (const Opponent& o : bench::parkedOpponents(static_cast<int>(count))) {
+    for (const Opponent& o : parked) {
         probe.opponents().push_back(o);
     }
     field.render(renderer, 16.7);
