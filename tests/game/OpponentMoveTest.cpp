@@ -9,14 +9,7 @@
 
 namespace {
 
-Opponent heading(int x, int y, int targetX, int targetY) {
-    Opponent o;
-    o.x = x;
-    o.y = y;
-    o.targetX = targetX;
-    o.targetY = targetY;
-    return o;
-}
+auto* const heading = opponentHeading;
 
 // Where a coordinate starting at c comes to rest on its way to t with steps of
 // m: on t when the distance is a multiple of m, otherwise short of t by the

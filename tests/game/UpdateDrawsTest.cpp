@@ -59,14 +59,7 @@ TEST_F(UpdateDraws, AFiringChanceDrawsEdgeStartAndTarget) {
         // Start and target from the second and third draw after the edge.
         std::function<Opponent(int, int)> make;
     };
-    auto at = [](int x, int y, int tx, int ty) {
-        Opponent o;
-        o.x = x;
-        o.y = y;
-        o.targetX = tx;
-        o.targetY = ty;
-        return o;
-    };
+    auto* const at = opponentHeading;
     const Edge edges[] = {
         {"top", [&](int a, int b) { return at(a % 700, -96, b % 700, 596); }},
         {"bottom", [&](int a, int b) { return at(a % 700, 500, b % 700, -96); }},

@@ -2,15 +2,20 @@
 
 #include "states/InGameState.h"
 
-// An opponent at (x, y) heading far off the field, so no arrival removes it
-// while a test looks: only a hit can.
-inline Opponent opponentHeadingOff(int32_t x, int32_t y) {
+// An opponent at (x, y) on its way to (targetX, targetY).
+inline Opponent opponentHeading(int32_t x, int32_t y, int32_t targetX, int32_t targetY) {
     Opponent o;
     o.x = x;
     o.y = y;
-    o.targetX = 2000;
-    o.targetY = 2000;
+    o.targetX = targetX;
+    o.targetY = targetY;
     return o;
+}
+
+// An opponent at (x, y) heading far off the field, so no arrival removes it
+// while a test looks: only a hit can.
+inline Opponent opponentHeadingOff(int32_t x, int32_t y) {
+    return opponentHeading(x, y, 2000, 2000);
 }
 
 // Reaches into a playing field so a test can set up a position and check

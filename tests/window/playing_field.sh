@@ -13,11 +13,7 @@ GAME=$1
 SHOTS=$2
 source "$(dirname "$0")/window_test.sh"
 
-# Without repeats a held D gives one key-down, so the player moves for as
-# long as the key is held and no longer.
-xvfb_start -ardelay 10000 || fail "no virtual display"
-game_start "$PWD" "$GAME" || fail "the game window did not appear"
-retry 10 title_shown || fail "the title screen did not appear"
+start_on_title
 
 click_window
 retry 10 field_shown || fail "a click did not replace the black title with the field"

@@ -9,10 +9,7 @@ GAME=$1
 SHOTS=$2
 source "$(dirname "$0")/window_test.sh"
 
-xvfb_start -ardelay 10000 || fail "no virtual display"
-game_start "$PWD" "$GAME" || fail "the game window did not appear"
-
-retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
+start_on_title
 # The prompt "Click to Start" is drawn from (190, 320) in some colour.
 [ "$(nonblack "$LAST_SHOT" 190 320 160 28)" -gt 50 ] || fail "no prompt at (190, 320)"
 

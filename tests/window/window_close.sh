@@ -12,9 +12,7 @@ SCREEN=$3
 SHOTS=$4
 source "$(dirname "$0")/window_test.sh"
 
-xvfb_start -ardelay 10000 || fail "no virtual display"
-game_start "$PWD" "$GAME" || fail "the game window did not appear"
-retry 10 title_shown || fail "the title screen did not appear"
+start_on_title
 
 case $SCREEN in
   title) ;;

@@ -99,6 +99,15 @@ steady_outline() {
   return 1
 }
 
+# Starts a display without key repeats (a held key gives one key-down, so
+# the player moves for as long as it is held and no longer) and the game on
+# it, and waits for the title screen.
+start_on_title() {
+  xvfb_start -ardelay 10000 || fail "no virtual display"
+  game_start "$PWD" "$GAME" || fail "the game window did not appear"
+  retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
+}
+
 # Mouse buttons and keys go to the game's window as a player's would.
 click_window() {
   xdotool mousemove --window "$GAME_WINDOW" 350 420 click 1
