@@ -2,6 +2,7 @@
 // random keys: whatever arrives, the rules of play must still hold.
 
 #include "Canvas.h"
+#include "FieldRules.h"
 #include "InGameStateProbe.h"
 
 #include "states/EndingState.h"
@@ -209,21 +210,8 @@ protected:
     std::time_t (*savedClock)() = nullptr;
 };
 
-// What the rules promise about the field at every moment.
 void expectFieldRules(InGameStateProbe& probe, const char* step) {
-    const Player& player = probe.player();
-    EXPECT_TRUE(player.x >= 0 && player.x <= 620 && player.y >= 0 && player.y <= 404)
-        << "player at " << player.x << "," << player.y << " after " << step;
-    EXPECT_FALSE(player.x < 105 && player.y < 40)
-        << "player in the health box at " << player.x << "," << player.y << " after " << step;
-    EXPECT_TRUE(player.health >= 1 && player.health <= 3)
-        << "health " << player.health << " after " << step;
-    int hearts = 0;
-    for (const Item& item : probe.items()) {
-        hearts += item.type == Type::HEALTH ? 1 : 0;
-        EXPECT_EQ(item.type, Type::HEALTH) << "the game never makes other items";
-    }
-    EXPECT_LE(hearts, 1) << "after " << step;
+    EXPECT_EQ(brokenFieldRule(probe), "") << "after " << step;
 }
 
 TEST_F(HostileInput, TitleScreenTakesAnyEvents) {
