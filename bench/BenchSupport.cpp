@@ -49,8 +49,8 @@ GameWindow::GameWindow() {
     if (TTF_Init() != 0) {
         fail("TTF_Init", TTF_GetError());
     }
-    window_ = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               fieldW, fieldH, SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fieldW,
+                               fieldH, SDL_WINDOW_SHOWN);
     if (window_ == nullptr) {
         fail("SDL_CreateWindow", SDL_GetError());
     }

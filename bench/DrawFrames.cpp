@@ -22,7 +22,9 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: kestrival_frames title|field|ending FRAMES [PARKED_OPPONENTS [HITBOXES]]\n");
+        std::fprintf(
+            stderr,
+            "usage: kestrival_frames title|field|ending FRAMES [PARKED_OPPONENTS [HITBOXES]]\n");
         return 2;
     }
     const std::string name = argv[1];

@@ -43,7 +43,8 @@ SDL_Texture* makeFullWindowTexture(bool withAlpha) {
         0, 700, 500, 32, withAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
     // Stripes rather than one colour, so no path can skip work on a flat fill.
     for (int y = 0; y < surface->h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
+        auto* row =
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
         for (int x = 0; x < surface->w; ++x) {
             const Uint8 shade = static_cast<Uint8>((x / 10 + y / 10) % 2 ? 0x50 : 0x60);
             row[x] = SDL_MapRGBA(surface->format, shade, static_cast<Uint8>(shade + 0x10), 0x40,
@@ -200,14 +201,18 @@ void registerAll() {
 
     frame(RegisterBenchmark("part/background", partPicture, "./res/background.png",
                             SDL_Rect{0, 0, 700, 500}));
-    frame(RegisterBenchmark("part/player", partPicture, "./res/player.png", SDL_Rect{40, 40, 80, 96}));
+    frame(RegisterBenchmark("part/player", partPicture, "./res/player.png",
+                            SDL_Rect{40, 40, 80, 96}));
     frame(RegisterBenchmark("part/opponent_offscreen", partPicture, "./res/opponent.png",
                             SDL_Rect{778, 100, 80, 96}));
-    frame(RegisterBenchmark("part/heart", partPicture, "./res/heart.png", SDL_Rect{10, 10, 24, 24}));
-    frame(RegisterBenchmark("part/logo", partPicture, "./res/logo.png", SDL_Rect{235, 100, 230, 125}));
+    frame(
+        RegisterBenchmark("part/heart", partPicture, "./res/heart.png", SDL_Rect{10, 10, 24, 24}));
+    frame(RegisterBenchmark("part/logo", partPicture, "./res/logo.png",
+                            SDL_Rect{235, 100, 230, 125}));
     frame(RegisterBenchmark("part/font_open_close", partFontOpenClose));
     frame(RegisterBenchmark("part/score_text", partText, std::vector<std::string>{"1234"}));
-    frame(RegisterBenchmark("part/prompt_text", partText, std::vector<std::string>{"Click to Start"}));
+    frame(RegisterBenchmark("part/prompt_text", partText,
+                            std::vector<std::string>{"Click to Start"}));
     frame(RegisterBenchmark("part/gameover_text", partText,
                             std::vector<std::string>{"GAME OVER", "Score: 1234"}));
     frame(RegisterBenchmark("part/circle", partCircle));
@@ -248,8 +253,8 @@ bool has(const std::map<std::string, double>& m, const char* name) {
 
 void verdict(const char* what, double value, double limit, const char* limitText) {
     if (value <= limit) {
-        std::printf("  %-44s %7.3f ms <= %s = %.3f ms: met (%.0f%% of it)\n", what, value, limitText,
-                    limit, 100.0 * value / limit);
+        std::printf("  %-44s %7.3f ms <= %s = %.3f ms: met (%.0f%% of it)\n", what, value,
+                    limitText, limit, 100.0 * value / limit);
     } else {
         std::printf("  %-44s %7.3f ms >  %s = %.3f ms: MISSED by %.3f ms (%.0f%%)\n", what, value,
                     limitText, limit, value - limit, 100.0 * (value - limit) / limit);
@@ -282,8 +287,7 @@ void printSummary(const std::map<std::string, double>& ms) {
         verdict("field, 100 parked opponents", ms.at(field100), 3 * copy, "3 x opaque-copy floor");
     }
     if (clear > 0 && has(ms, "title") && has(ms, "part/logo") && has(ms, "part/prompt_text")) {
-        verdict("title", ms.at("title"),
-                2 * clear + ms.at("part/logo") + ms.at("part/prompt_text"),
+        verdict("title", ms.at("title"), 2 * clear + ms.at("part/logo") + ms.at("part/prompt_text"),
                 "2 x clear floor + logo + prompt");
     }
     if (clear > 0 && has(ms, "ending") && has(ms, "part/gameover_text")) {
@@ -315,9 +319,10 @@ void printArt() {
             const bool keyed = SDL_GetColorKey(surface, &key) == 0;
             SDL_BlendMode blend = SDL_BLENDMODE_NONE;
             SDL_GetTextureBlendMode(texture, &blend);
-            std::printf("  %-14s %7ld %4dx%-4d %-22s %-6s %s\n", path.c_str() + 6, bytes, surface->w,
-                        surface->h, SDL_GetPixelFormatName(surface->format->format),
-                        keyed ? "yes" : "no", blend == SDL_BLENDMODE_NONE ? "none (opaque copy)" : "blended");
+            std::printf("  %-14s %7ld %4dx%-4d %-22s %-6s %s\n", path.c_str() + 6, bytes,
+                        surface->w, surface->h, SDL_GetPixelFormatName(surface->format->format),
+                        keyed ? "yes" : "no",
+                        blend == SDL_BLENDMODE_NONE ? "none (opaque copy)" : "blended");
         }
         SDL_DestroyTexture(texture);
         SDL_FreeSurface(surface);

@@ -104,9 +104,10 @@ bool checkOpponents(SDL_Renderer* renderer, long count, bool hitboxes) {
     const long rssAfter = bench::residentKiB();
     const std::size_t heapAfter = bench::heapInUse();
 
-    const double perRss = 1024.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(count);
-    const double perHeap =
-        (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) / static_cast<double>(count);
+    const double perRss =
+        1024.0 * static_cast<double>(rssAfter - rssBefore) / static_cast<double>(count);
+    const double perHeap = (static_cast<double>(heapAfter) - static_cast<double>(heapBefore)) /
+                           static_cast<double>(count);
     const bool met = perRss <= perOpponentLimit && perHeap <= perOpponentLimit;
     std::printf("%ld parked opponents, hitboxes %s: VmRSS %+ld KiB (%.1f B each), heap %+.0f bytes "
                 "(%.1f B each; sizeof(Opponent) %zu, array capacity %zu): %s\n",
@@ -157,7 +158,8 @@ int main(int argc, char** argv) {
         met = checkOpponents(renderer, 100000, false) && met;
         met = checkOpponents(renderer, 100000, true) && met;
     } else {
-        std::fprintf(stderr, "usage: kestrival_memory [frames N [title|field|ending...] | opponents N]\n");
+        std::fprintf(stderr,
+                     "usage: kestrival_memory [frames N [title|field|ending...] | opponents N]\n");
         return 2;
     }
     return met ? 0 : 1;

@@ -17,8 +17,8 @@
 
 #include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -53,7 +53,8 @@ char* put(char* out, std::int64_t value) {
     char digits[24];
     int n = 0;
     bool negative = value < 0;
-    std::uint64_t v = negative ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value);
+    std::uint64_t v =
+        negative ? static_cast<std::uint64_t>(-value) : static_cast<std::uint64_t>(value);
     do {
         digits[n++] = static_cast<char>('0' + v % 10);
         v /= 10;

@@ -71,8 +71,8 @@ std::string checkPng(const std::vector<uint8_t>& bytes) {
             const uint32_t height = readBigEndian32(type + 8);
             if (width == 0 || height == 0 || width > maxPictureSide || height > maxPictureSide ||
                 uint64_t{width} * height > maxPicturePixels) {
-                return "picture too large (" + std::to_string(width) + "x" + std::to_string(height) +
-                       ")";
+                return "picture too large (" + std::to_string(width) + "x" +
+                       std::to_string(height) + ")";
             }
         }
         first = false;

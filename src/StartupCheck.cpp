@@ -9,6 +9,7 @@ bool runningWithoutDisplay() {
     if (driver == nullptr) {
         return true;
     }
-    const bool drawsNowhere = std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+    const bool drawsNowhere =
+        std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
     return drawsNowhere && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr;
 }

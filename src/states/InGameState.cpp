@@ -16,7 +16,7 @@ namespace {
 // Per-step rules; the frame pacer turns them into rates.
 constexpr int32_t speed = 10;
 constexpr int32_t opponentStep = 3;
-constexpr int opponentChance = 100;   // one in this many steps adds an opponent
+constexpr int opponentChance = 100;    // one in this many steps adds an opponent
 constexpr std::time_t heartPeriod = 5; // a heart is tried once more than this has passed
 
 constexpr int32_t fieldW = 700;

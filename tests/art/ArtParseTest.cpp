@@ -14,12 +14,14 @@ using arttool::parseArtSource;
 
 namespace {
 
-ArtImage parse(const std::string &text, const std::string &name = "test.txt") {
+ArtImage parse(const std::string& text, const std::string& name = "test.txt") {
     std::istringstream in(text);
     return parseArtSource(in, name);
 }
 
-std::string row(int width, char c) { return std::string(static_cast<std::size_t>(width), c); }
+std::string row(int width, char c) {
+    return std::string(static_cast<std::size_t>(width), c);
+}
 
 } // namespace
 
@@ -77,7 +79,8 @@ TEST(ArtParse, OpaqueWithoutTransparentPixels) {
 }
 
 TEST(ArtParse, ToleratesWindowsLineEndingsAndTrailingBlankLines) {
-    const ArtImage image = parse("colour X 808080\r\ncolour Y 000000\r\npixels\r\nXY\r\nYX\r\n\r\n\n");
+    const ArtImage image =
+        parse("colour X 808080\r\ncolour Y 000000\r\npixels\r\nXY\r\nYX\r\n\r\n\n");
     EXPECT_EQ(image.width, 2);
     EXPECT_EQ(image.height, 2);
     EXPECT_EQ(image.at(1, 0), (Colour{0, 0, 0, 255}));
@@ -89,20 +92,20 @@ TEST(ArtParse, AcceptsTheLargestAllowedRow) {
 }
 
 struct BadSource {
-    const char *what;
+    const char* what;
     std::string text;
     int line;
-    const char *mentions; // a piece of the message that says what is wrong
+    const char* mentions; // a piece of the message that says what is wrong
 };
 
 class ArtParseRejects : public ::testing::TestWithParam<BadSource> {};
 
 TEST_P(ArtParseRejects, NamesFileAndLine) {
-    const BadSource &c = GetParam();
+    const BadSource& c = GetParam();
     try {
         parse(c.text, "art/broken.txt");
         FAIL() << c.what << " was accepted";
-    } catch (const ArtError &e) {
+    } catch (const ArtError& e) {
         EXPECT_EQ(e.file(), "art/broken.txt");
         EXPECT_EQ(e.line(), c.line) << e.what();
         const std::string message = e.what();
@@ -132,7 +135,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"an empty file", "", 1, "no 'pixels'"},
         BadSource{"a colour without a value", "colour A\npixels\nA\n", 1, "bad colour line"},
         BadSource{"a colour of five digits", "colour A 12345\npixels\nA\n", 1, "six hex digits"},
-        BadSource{"a colour of eight digits", "colour A 12345678\npixels\nA\n", 1, "six hex digits"},
+        BadSource{"a colour of eight digits", "colour A 12345678\npixels\nA\n", 1,
+                  "six hex digits"},
         BadSource{"a colour that is not hex", "colour A 12345g\npixels\nA\n", 1, "six hex digits"},
         BadSource{"a two-character symbol", "colour AB 123456\npixels\nA\n", 1, "bad colour line"},
         BadSource{"an extra word", "colour A 123456 blue\npixels\nA\n", 1, "bad colour line"},
@@ -143,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadSource{"two transparent characters", "transparent .\ntransparent ,\npixels\n.\n", 2,
                   "only one transparent"},
         BadSource{"a bad transparent line", "transparent\npixels\n.\n", 1, "bad transparent line"},
-        BadSource{"an unknown keyword", "colour A 102030\npalette A\npixels\nA\n", 2, "unknown line"},
+        BadSource{"an unknown keyword", "colour A 102030\npalette A\npixels\nA\n", 2,
+                  "unknown line"},
         BadSource{"words after pixels", "colour A 102030\npixels 3 3\nA\n", 2, "bad pixels line"},
         BadSource{"a row wider than the limit",
                   "colour A 102030\npixels\n" + std::string(arttool::kMaxSide + 1, 'A') + "\n", 3,
@@ -157,11 +162,12 @@ INSTANTIATE_TEST_SUITE_P(
                       return s;
                   }(),
                   2 + arttool::kMaxSide + 1, "taller"}),
-    [](const ::testing::TestParamInfo<BadSource> &info) {
+    [](const ::testing::TestParamInfo<BadSource>& info) {
         std::string name;
-        for (const char *p = info.param.what; *p != '\0'; ++p) {
+        for (const char* p = info.param.what; *p != '\0'; ++p) {
             const char c = *p;
-            const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+            const bool alnum =
+                (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
             name += alnum ? c : '_';
         }
         return name;
@@ -171,7 +177,7 @@ TEST(ArtParse, MissingFileIsNamed) {
     try {
         arttool::loadArtSource("/nonexistent/kestrival/art.txt");
         FAIL() << "a missing file was accepted";
-    } catch (const ArtError &e) {
+    } catch (const ArtError& e) {
         EXPECT_EQ(std::string(e.what()), "/nonexistent/kestrival/art.txt: cannot open the source");
     }
 }

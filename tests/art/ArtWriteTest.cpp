@@ -26,11 +26,11 @@ using arttool::PngLayout;
 namespace {
 
 struct SurfaceDeleter {
-    void operator()(SDL_Surface *s) const { SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
-ArtImage parse(const std::string &text) {
+ArtImage parse(const std::string& text) {
     std::istringstream in(text);
     return arttool::parseArtSource(in, "test.txt");
 }
@@ -39,9 +39,10 @@ ArtImage parse(const std::string &text) {
 class ScratchDir {
 public:
     ScratchDir() {
-        const auto *info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string("kestrival-art-") + info->test_suite_name() + "-" + info->name();
-        for (char &c : name) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name =
+            std::string("kestrival-art-") + info->test_suite_name() + "-" + info->name();
+        for (char& c : name) {
             if (c == '/') {
                 c = '_';
             }
@@ -54,13 +55,13 @@ public:
         std::error_code ignored;
         fs::remove_all(path_, ignored);
     }
-    std::string file(const std::string &name) const { return (path_ / name).string(); }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
 
 private:
     fs::path path_;
 };
 
-std::vector<unsigned char> readBytes(const std::string &path) {
+std::vector<unsigned char> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
@@ -72,7 +73,7 @@ struct PngFacts {
     std::map<std::string, std::size_t> chunkLengths;
 };
 
-PngFacts readPngFacts(const std::string &path) {
+PngFacts readPngFacts(const std::string& path) {
     const auto bytes = readBytes(path);
     PngFacts facts;
     if (bytes.size() < 33) {
@@ -82,7 +83,8 @@ PngFacts readPngFacts(const std::string &path) {
     facts.colourType = bytes[25];
     std::size_t at = 8;
     while (at + 12 <= bytes.size()) {
-        const std::size_t length = (std::size_t{bytes[at]} << 24) | (std::size_t{bytes[at + 1]} << 16) |
+        const std::size_t length = (std::size_t{bytes[at]} << 24) |
+                                   (std::size_t{bytes[at + 1]} << 16) |
                                    (std::size_t{bytes[at + 2]} << 8) | std::size_t{bytes[at + 3]};
         const std::string type(bytes.begin() + at + 4, bytes.begin() + at + 8);
         facts.chunkLengths[type] += length;
@@ -92,19 +94,19 @@ PngFacts readPngFacts(const std::string &path) {
 }
 
 // The colour the game would see at (x, y), including a colour key.
-Colour pixelAt(SDL_Surface *s, int x, int y) {
-    const auto *row = static_cast<const Uint8 *>(s->pixels) + y * s->pitch;
+Colour pixelAt(SDL_Surface* s, int x, int y) {
+    const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
     const int bpp = s->format->BytesPerPixel;
     Uint32 value = 0;
     switch (bpp) {
     case 1: value = row[x]; break;
     case 3: {
-        const Uint8 *p = row + x * 3;
+        const Uint8* p = row + x * 3;
         value = SDL_BYTEORDER == SDL_LIL_ENDIAN ? (p[0] | p[1] << 8 | p[2] << 16)
                                                 : (p[0] << 16 | p[1] << 8 | p[2]);
         break;
     }
-    case 4: value = reinterpret_cast<const Uint32 *>(row)[x]; break;
+    case 4: value = reinterpret_cast<const Uint32*>(row)[x]; break;
     default: ADD_FAILURE() << "unexpected " << bpp << " bytes per pixel"; return {};
     }
     Colour c;
@@ -116,7 +118,7 @@ Colour pixelAt(SDL_Surface *s, int x, int y) {
     return c;
 }
 
-void expectSamePixels(const ArtImage &image, SDL_Surface *loaded) {
+void expectSamePixels(const ArtImage& image, SDL_Surface* loaded) {
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
     ASSERT_EQ(loaded->w, image.width);
     ASSERT_EQ(loaded->h, image.height);
@@ -127,9 +129,10 @@ void expectSamePixels(const ArtImage &image, SDL_Surface *loaded) {
             const Colour got = pixelAt(loaded, x, y);
             const bool same = want.a == 0 ? got.a == 0 : got == want;
             if (!same && ++mismatches <= 5) {
-                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got.r) << "," << int(got.g)
-                              << "," << int(got.b) << "," << int(got.a) << " instead of " << int(want.r)
-                              << "," << int(want.g) << "," << int(want.b) << "," << int(want.a);
+                ADD_FAILURE() << "pixel (" << x << ", " << y << ") is " << int(got.r) << ","
+                              << int(got.g) << "," << int(got.b) << "," << int(got.a)
+                              << " instead of " << int(want.r) << "," << int(want.g) << ","
+                              << int(want.b) << "," << int(want.a);
             }
         }
     }
@@ -137,7 +140,7 @@ void expectSamePixels(const ArtImage &image, SDL_Surface *loaded) {
 }
 
 // Small, with neighbouring colours one step apart so any rounding shows.
-const char *kSprite = "transparent .\n"
+const char* kSprite = "transparent .\n"
                       "colour a 102030\n"
                       "colour b 102031\n"
                       "colour c fefefe\n"
@@ -149,7 +152,7 @@ const char *kSprite = "transparent .\n"
                       "abcd.\n"
                       "d...a\n";
 
-const char *kOpaque = "colour a 102030\n"
+const char* kOpaque = "colour a 102030\n"
                       "colour b 102031\n"
                       "colour c 000000\n"
                       "pixels\n"
@@ -166,7 +169,8 @@ std::string manyColoursSource(bool transparent) {
     }
     for (std::size_t i = 0; i < symbols.size(); ++i) {
         char hex[8];
-        std::snprintf(hex, sizeof hex, "%02x%02x%02x", int(i * 4), int(255 - i * 3), int((i * 37) % 256));
+        std::snprintf(hex, sizeof hex, "%02x%02x%02x", int(i * 4), int(255 - i * 3),
+                      int((i * 37) % 256));
         src << "colour " << symbols[i] << ' ' << hex << "\n";
     }
     src << "pixels\n";
@@ -226,14 +230,15 @@ TEST_P(ArtWrite, TransparencySurvivesConversionForTextures) {
     ASSERT_NE(argb, nullptr) << SDL_GetError();
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
-            const Uint32 v = static_cast<const Uint32 *>(argb->pixels)[y * argb->pitch / 4 + x];
+            const Uint32 v = static_cast<const Uint32*>(argb->pixels)[y * argb->pitch / 4 + x];
             EXPECT_EQ(v >> 24, image.at(x, y).a == 0 ? 0u : 255u) << "at " << x << ", " << y;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ArtWrite, ::testing::Values(PngLayout::Indexed, PngLayout::TrueColour),
-                         [](const ::testing::TestParamInfo<PngLayout> &info) {
+INSTANTIATE_TEST_SUITE_P(Layouts, ArtWrite,
+                         ::testing::Values(PngLayout::Indexed, PngLayout::TrueColour),
+                         [](const ::testing::TestParamInfo<PngLayout>& info) {
                              return info.param == PngLayout::Indexed ? std::string("Indexed")
                                                                      : std::string("TrueColour");
                          });
@@ -241,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Layouts, ArtWrite, ::testing::Values(PngLayout::Indexed
 TEST(ArtWriteLayout, TrueColourIsRgbUnlessAPixelIsTransparent) {
     ScratchDir dir;
     struct Case {
-        const char *source;
+        const char* source;
         int colourType;
     };
     const Case cases[] = {
@@ -250,7 +255,7 @@ TEST(ArtWriteLayout, TrueColourIsRgbUnlessAPixelIsTransparent) {
         // A transparent character that no pixel uses needs no alpha channel.
         {"transparent .\ncolour a 123456\npixels\naa\n", 2},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         const std::string png = dir.file("layout.png");
         arttool::writePng(parse(c.source), png, PngLayout::TrueColour);
@@ -265,8 +270,8 @@ TEST(ArtWriteLayout, TrueColourIsRgbUnlessAPixelIsTransparent) {
 TEST(ArtWriteLayout, IndexedCarriesOnlyTheColoursUsed) {
     ScratchDir dir;
     struct Case {
-        const char *source;
-        std::size_t colours;       // palette entries in the PNG
+        const char* source;
+        std::size_t colours;      // palette entries in the PNG
         std::size_t transparency; // length of tRNS, 0 when there is none
     };
     const Case cases[] = {
@@ -275,7 +280,7 @@ TEST(ArtWriteLayout, IndexedCarriesOnlyTheColoursUsed) {
         {"transparent .\ncolour a 123456\npixels\naa\n", 1, 0},
         {"transparent .\npixels\n..\n", 1, 1},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.source);
         const std::string png = dir.file("layout.png");
         arttool::writePng(parse(c.source), png, PngLayout::Indexed);
@@ -292,7 +297,7 @@ TEST(ArtWriteLayout, UnwritablePathIsNamed) {
     try {
         arttool::writePng(parse(kOpaque), png, PngLayout::Indexed);
         FAIL() << "writing into a missing folder succeeded";
-    } catch (const arttool::ArtError &e) {
+    } catch (const arttool::ArtError& e) {
         EXPECT_EQ(std::string(e.what()).rfind(png + ": ", 0), 0u) << e.what();
     }
 }
@@ -303,9 +308,10 @@ struct RunResult {
     std::string err;
 };
 
-RunResult runMakeArt(const std::string &args, const ScratchDir &dir) {
+RunResult runMakeArt(const std::string& args, const ScratchDir& dir) {
     const std::string errFile = dir.file("stderr.txt");
-    const std::string command = std::string("'") + KESTRIVAL_MAKE_ART + "' " + args + " 2>'" + errFile + "'";
+    const std::string command =
+        std::string("'") + KESTRIVAL_MAKE_ART + "' " + args + " 2>'" + errFile + "'";
     const int raw = std::system(command.c_str());
     RunResult r;
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -314,7 +320,7 @@ RunResult runMakeArt(const std::string &args, const ScratchDir &dir) {
     return r;
 }
 
-void writeText(const std::string &path, const std::string &text) {
+void writeText(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -337,16 +343,16 @@ TEST(MakeArt, WritesThePicture) {
 TEST(MakeArt, RejectsABadSourceWithOneLine) {
     ScratchDir dir;
     struct Case {
-        const char *text;
+        const char* text;
         int line;
     };
     const Case cases[] = {
-        {"colour A 102030\npixels\nAA\nA\n", 4},      // ragged
-        {"colour A 102030\npixels\nAX\n", 3},         // unknown character
-        {"colour A 102030\npixels\n", 2},             // empty grid
-        {"colour A 1020\npixels\nA\n", 1},            // bad palette line
+        {"colour A 102030\npixels\nAA\nA\n", 4}, // ragged
+        {"colour A 102030\npixels\nAX\n", 3},    // unknown character
+        {"colour A 102030\npixels\n", 2},        // empty grid
+        {"colour A 1020\npixels\nA\n", 1},       // bad palette line
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         const std::string src = dir.file("bad.txt");
         const std::string png = dir.file("bad.png");
@@ -366,9 +372,14 @@ TEST(MakeArt, RejectsBadUsage) {
     writeText(dir.file("ok.txt"), kOpaque);
     const std::string ok = "'" + dir.file("ok.txt") + "' '" + dir.file("ok.png") + "'";
     const std::vector<std::string> argLists = {
-        "", "'" + dir.file("ok.txt") + "'", "--layout", "--layout sepia " + ok, "--shiny " + ok, ok + " extra",
+        "",
+        "'" + dir.file("ok.txt") + "'",
+        "--layout",
+        "--layout sepia " + ok,
+        "--shiny " + ok,
+        ok + " extra",
     };
-    for (const std::string &args : argLists) {
+    for (const std::string& args : argLists) {
         SCOPED_TRACE(args);
         const RunResult r = runMakeArt(args, dir);
         EXPECT_EQ(r.status, 2);

@@ -19,7 +19,7 @@ const fs::path kArtDir = KESTRIVAL_ART_DIR;
 
 std::set<std::string> shippedSources() {
     std::set<std::string> names;
-    for (const auto &entry : fs::directory_iterator(kArtDir)) {
+    for (const auto& entry : fs::directory_iterator(kArtDir)) {
         if (entry.is_regular_file() && entry.path().extension() == ".txt") {
             names.insert(entry.path().stem().string());
         }
@@ -27,14 +27,16 @@ std::set<std::string> shippedSources() {
     return names;
 }
 
-ArtImage load(const std::string &name) { return arttool::loadArtSource((kArtDir / (name + ".txt")).string()); }
+ArtImage load(const std::string& name) {
+    return arttool::loadArtSource((kArtDir / (name + ".txt")).string());
+}
 
 } // namespace
 
 TEST(ShippedArt, EverySourceParses) {
     const auto names = shippedSources();
     ASSERT_FALSE(names.empty()) << "no art sources in " << kArtDir;
-    for (const auto &name : names) {
+    for (const auto& name : names) {
         SCOPED_TRACE(name);
         EXPECT_NO_THROW({
             const ArtImage image = load(name);
@@ -46,7 +48,8 @@ TEST(ShippedArt, EverySourceParses) {
 
 TEST(ShippedArt, EveryPictureTheBuildMakesHasASource) {
     const auto names = shippedSources();
-    for (const char *needed : {"background", "player", "opponent", "heart", "damage", "logo", "icon"}) {
+    for (const char* needed :
+         {"background", "player", "opponent", "heart", "damage", "logo", "icon"}) {
         EXPECT_EQ(names.count(needed), 1u) << "art/" << needed << ".txt is missing";
     }
 }
@@ -56,19 +59,16 @@ TEST(ShippedArt, EveryPictureTheBuildMakesHasASource) {
 // the logo, as near as its odd height allows.
 TEST(ShippedArt, SizesFitWhereTheGameDrawsThem) {
     struct Place {
-        const char *name;
+        const char* name;
         int drawnWidth;
         int drawnHeight;
         bool transparent; // needs see-through pixels
     };
     const Place places[] = {
-        {"background", 700, 500, false},
-        {"player", 80, 96, true},
-        {"opponent", 80, 96, true},
-        {"heart", 24, 24, true},
-        {"damage", 24, 24, true},
+        {"background", 700, 500, false}, {"player", 80, 96, true}, {"opponent", 80, 96, true},
+        {"heart", 24, 24, true},         {"damage", 24, 24, true},
     };
-    for (const Place &p : places) {
+    for (const Place& p : places) {
         SCOPED_TRACE(p.name);
         const ArtImage image = load(p.name);
         ASSERT_GT(image.width, 0);

@@ -41,7 +41,9 @@ std::unique_ptr<Canvas> canvas;
 
 // The heart timer reads this clock; the input moves it on.
 std::time_t fakeNow = 0;
-std::time_t fakeClock() { return fakeNow; }
+std::time_t fakeClock() {
+    return fakeNow;
+}
 
 [[noreturn]] void fail(const char* screen, const char* step, int index, const std::string& what) {
     std::fprintf(stderr, "Kestrival fuzz: %s screen, step %d (%s): %s\n", screen, index, step,
@@ -72,18 +74,30 @@ std::string findResourceFolder() {
 
 // The keys the screens act on, and near-misses (shift, upper case, arrows);
 // anything else comes as a full 32-bit code.
-const SDL_Keycode meaningfulKeys[] = {SDLK_ESCAPE, SDLK_w,  SDLK_a,     SDLK_s,   SDLK_d,
-                                      SDLK_h,      SDLK_UP, SDLK_RETURN, SDLK_LSHIFT, 'W',
-                                      'H'};
+const SDL_Keycode meaningfulKeys[] = {SDLK_ESCAPE, SDLK_w,      SDLK_a,      SDLK_s, SDLK_d, SDLK_h,
+                                      SDLK_UP,     SDLK_RETURN, SDLK_LSHIFT, 'W',    'H'};
 
 // Event kinds the screens read, then ones they do not; the last slot takes
 // a type straight from the bytes.
-const Uint32 eventTypes[] = {
-    SDL_KEYDOWN,      SDL_KEYUP,         SDL_MOUSEMOTION,       SDL_MOUSEBUTTONDOWN,
-    SDL_MOUSEBUTTONUP, SDL_QUIT,         SDL_WINDOWEVENT,       SDL_TEXTINPUT,
-    SDL_TEXTEDITING,  SDL_MOUSEWHEEL,    SDL_JOYAXISMOTION,     SDL_JOYBUTTONDOWN,
-    SDL_CONTROLLERBUTTONDOWN, SDL_FINGERDOWN, SDL_KEYMAPCHANGED, SDL_RENDER_TARGETS_RESET,
-    SDL_DISPLAYEVENT, SDL_USEREVENT,     SDL_LASTEVENT - 1};
+const Uint32 eventTypes[] = {SDL_KEYDOWN,
+                             SDL_KEYUP,
+                             SDL_MOUSEMOTION,
+                             SDL_MOUSEBUTTONDOWN,
+                             SDL_MOUSEBUTTONUP,
+                             SDL_QUIT,
+                             SDL_WINDOWEVENT,
+                             SDL_TEXTINPUT,
+                             SDL_TEXTEDITING,
+                             SDL_MOUSEWHEEL,
+                             SDL_JOYAXISMOTION,
+                             SDL_JOYBUTTONDOWN,
+                             SDL_CONTROLLERBUTTONDOWN,
+                             SDL_FINGERDOWN,
+                             SDL_KEYMAPCHANGED,
+                             SDL_RENDER_TARGETS_RESET,
+                             SDL_DISPLAYEVENT,
+                             SDL_USEREVENT,
+                             SDL_LASTEVENT - 1};
 constexpr size_t typeCount = sizeof eventTypes / sizeof eventTypes[0];
 
 SDL_Event makeEvent(FuzzedDataProvider& bytes) {
@@ -99,11 +113,10 @@ SDL_Event makeEvent(FuzzedDataProvider& bytes) {
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        event.key.keysym.sym =
-            bytes.ConsumeBool()
-                ? meaningfulKeys[bytes.ConsumeIntegralInRange<size_t>(
-                      0, sizeof meaningfulKeys / sizeof meaningfulKeys[0] - 1)]
-                : bytes.ConsumeIntegral<SDL_Keycode>();
+        event.key.keysym.sym = bytes.ConsumeBool()
+                                   ? meaningfulKeys[bytes.ConsumeIntegralInRange<size_t>(
+                                         0, sizeof meaningfulKeys / sizeof meaningfulKeys[0] - 1)]
+                                   : bytes.ConsumeIntegral<SDL_Keycode>();
         event.key.repeat = bytes.ConsumeIntegral<Uint8>();
         event.key.state = event.type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
         break;

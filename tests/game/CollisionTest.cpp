@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace {
 
 // The player stands in the open, its hitbox (320, 220, 40, 56).
@@ -160,10 +159,10 @@ TEST_F(Collision, TouchingAlongAnEdgeIsNoHit) {
     };
     // Opponents are 80x96 from their corner.
     const Case opponentCases[] = {
-        {"left, touching", 240, 200, false}, {"left, one pixel in", 241, 200, true},
-        {"right, touching", 360, 200, false}, {"right, one pixel in", 359, 200, true},
-        {"above, touching", 300, 124, false}, {"above, one pixel in", 300, 125, true},
-        {"below, touching", 300, 276, false}, {"below, one pixel in", 300, 275, true},
+        {"left, touching", 240, 200, false},   {"left, one pixel in", 241, 200, true},
+        {"right, touching", 360, 200, false},  {"right, one pixel in", 359, 200, true},
+        {"above, touching", 300, 124, false},  {"above, one pixel in", 300, 125, true},
+        {"below, touching", 300, 276, false},  {"below, one pixel in", 300, 275, true},
         {"corner to corner", 240, 124, false}, {"corner, one pixel in", 241, 125, true},
     };
     for (const Case& c : opponentCases) {
@@ -179,7 +178,7 @@ TEST_F(Collision, TouchingAlongAnEdgeIsNoHit) {
     }
     // Items are 24x24.
     const Case itemCases[] = {
-        {"left, touching", 296, 230, false}, {"left, one pixel in", 297, 230, true},
+        {"left, touching", 296, 230, false},  {"left, one pixel in", 297, 230, true},
         {"right, touching", 360, 230, false}, {"right, one pixel in", 359, 230, true},
         {"above, touching", 330, 196, false}, {"above, one pixel in", 330, 197, true},
         {"below, touching", 330, 276, false}, {"below, one pixel in", 330, 275, true},

@@ -18,8 +18,12 @@ struct Layer {
     SDL_Rect where;
 };
 
-Layer picture(const char* path, int x, int y, int w, int h) { return {path, {x, y, w, h}}; }
-Layer black(int x, int y, int w, int h) { return {nullptr, {x, y, w, h}}; }
+Layer picture(const char* path, int x, int y, int w, int h) {
+    return {path, {x, y, w, h}};
+}
+Layer black(int x, int y, int w, int h) {
+    return {nullptr, {x, y, w, h}};
+}
 
 void compose(Canvas& canvas, const std::vector<Layer>& layers) {
     canvas.clear(35, 39, 42);
@@ -43,8 +47,12 @@ std::vector<Layer> operator+(std::vector<Layer> a, const std::vector<Layer>& b) 
 
 const std::vector<Layer> background{picture("./res/background.png", 0, 0, 700, 500)};
 
-Layer playerAt(int x, int y) { return picture("./res/player.png", x, y, 80, 96); }
-Layer opponentAt(int x, int y) { return picture("./res/opponent.png", x, y, 80, 96); }
+Layer playerAt(int x, int y) {
+    return picture("./res/player.png", x, y, 80, 96);
+}
+Layer opponentAt(int x, int y) {
+    return picture("./res/opponent.png", x, y, 80, 96);
+}
 
 // The health box with one heart per point of health (the score box is left
 // out: its text changes with the clock).
@@ -58,7 +66,9 @@ std::vector<Layer> healthBox(unsigned health) {
 
 // The top right corner holds the running score, which no reference can
 // predict; comparisons leave it out, and the score box has its own test.
-bool inScoreCorner(int x, int y) { return x >= 570 && y < 40; }
+bool inScoreCorner(int x, int y) {
+    return x >= 570 && y < 40;
+}
 
 int differences(const Canvas& a, const Canvas& b, SDL_Rect area = {0, 0, 700, 500}) {
     int n = 0;
@@ -120,8 +130,8 @@ TEST(ScoreMargin, MovesLeftAsTheScoreGainsDigits) {
         int32_t score;
         int32_t marginL;
     };
-    const Band bands[] = {{0, 90},    {9, 90},    {10, 70},    {99, 70},   {100, 50},
-                          {999, 50},  {1000, 20}, {9999, 20},  {10000, 0}, {2147483647, 0}};
+    const Band bands[] = {{0, 90},   {9, 90},    {10, 70},   {99, 70},   {100, 50},
+                          {999, 50}, {1000, 20}, {9999, 20}, {10000, 0}, {2147483647, 0}};
     for (const Band& b : bands) {
         SCOPED_TRACE(testing::Message() << "score " << b.score);
         EXPECT_EQ(scoreMargin(b.score), b.marginL);
@@ -237,19 +247,28 @@ TEST_F(FieldDrawing, LaterLayersCoverEarlierOnes) {
         return p;
     };
     const Case cases[] = {
-        {"an opponent covers the player", player(300, 200), {opponent(330, 220)}, {},
+        {"an opponent covers the player",
+         player(300, 200),
+         {opponent(330, 220)},
+         {},
          background + std::vector<Layer>{playerAt(300, 200), opponentAt(330, 220)} + healthBox(3),
          background + std::vector<Layer>{opponentAt(330, 220), playerAt(300, 200)} + healthBox(3),
          {330, 220, 50, 76}},
-        {"the player covers an item", player(300, 200), {}, {Item{330, 250, Type::DAMAGE}},
+        {"the player covers an item",
+         player(300, 200),
+         {},
+         {Item{330, 250, Type::DAMAGE}},
          background +
              std::vector<Layer>{picture("./res/damage.png", 330, 250, 24, 24), playerAt(300, 200)} +
              healthBox(3),
-         background + std::vector<Layer>{playerAt(300, 200),
-                                         picture("./res/damage.png", 330, 250, 24, 24)} +
+         background +
+             std::vector<Layer>{playerAt(300, 200), picture("./res/damage.png", 330, 250, 24, 24)} +
              healthBox(3),
          {330, 250, 24, 24}},
-        {"the health box covers an opponent", player(300, 200), {opponent(0, 0)}, {},
+        {"the health box covers an opponent",
+         player(300, 200),
+         {opponent(0, 0)},
+         {},
          background + std::vector<Layer>{playerAt(300, 200), opponentAt(0, 0)} + healthBox(3),
          background + healthBox(3) + std::vector<Layer>{playerAt(300, 200), opponentAt(0, 0)},
          {0, 0, 105, 40}},
@@ -282,13 +301,15 @@ TEST_F(FieldDrawing, EachItemKindHasItsOwnPicture) {
     compose(damage, background + std::vector<Layer>{picture("./res/damage.png", 300, 300, 24, 24)});
     ASSERT_GT(differences(heart, damage, {300, 300, 24, 24}), 0) << "the two pictures must differ";
 
-    for (const Case& c : {Case{Type::HEALTH, "./res/heart.png"}, Case{Type::DAMAGE, "./res/damage.png"}}) {
+    for (const Case& c :
+         {Case{Type::HEALTH, "./res/heart.png"}, Case{Type::DAMAGE, "./res/damage.png"}}) {
         SCOPED_TRACE(c.path);
         probe.items() = {Item{300, 300, c.type}};
         draw();
-        compose(expected, background +
-                              std::vector<Layer>{picture(c.path, 300, 300, 24, 24), playerAt(40, 40)} +
-                              healthBox(3));
+        compose(expected,
+                background +
+                    std::vector<Layer>{picture(c.path, 300, 300, 24, 24), playerAt(40, 40)} +
+                    healthBox(3));
         EXPECT_EQ(differences(frame, expected), 0);
     }
 }

@@ -14,8 +14,7 @@
 namespace {
 
 // The game's own screens, counting their visits.
-template <typename Screen>
-class Counted : public Screen {
+template <typename Screen> class Counted : public Screen {
 public:
     void init() override {
         ++inits;

@@ -55,9 +55,8 @@ TEST_F(FieldInput, HFlipsTheOutlinesOnEveryKeyDownOnly) {
         bool shownAfter;
     };
     const Step steps[] = {
-        {SDL_KEYDOWN, false, true},  {SDL_KEYUP, false, true},
-        {SDL_KEYDOWN, false, false}, {SDL_KEYDOWN, true, true},
-        {SDL_KEYDOWN, true, false},  {SDL_KEYUP, false, false},
+        {SDL_KEYDOWN, false, true}, {SDL_KEYUP, false, true},   {SDL_KEYDOWN, false, false},
+        {SDL_KEYDOWN, true, true},  {SDL_KEYDOWN, true, false}, {SDL_KEYUP, false, false},
     };
     ASSERT_FALSE(probe.showHitboxes());
     int n = 0;
@@ -81,9 +80,9 @@ TEST_F(FieldInput, HeldKeysMoveThePlayerOnePerStepEachMoveOnItsOwn) {
     struct Case {
         const char* label;
         std::vector<int> held;
-        int x, y;             // start
-        int x1, y1;           // after one step
-        int x3, y3;           // after three
+        int x, y;   // start
+        int x1, y1; // after one step
+        int x3, y3; // after three
     };
     const Case cases[] = {
         {"W and S in the open cancel out", {0, 2}, 300, 300, 300, 300, 300, 300},
@@ -91,7 +90,14 @@ TEST_F(FieldInput, HeldKeysMoveThePlayerOnePerStepEachMoveOnItsOwn) {
         {"W and S under the box: down once, then put", {0, 2}, 100, 40, 100, 50, 100, 50},
         {"W and S right of the box cancel out", {0, 2}, 110, 40, 110, 40, 110, 40},
         {"W and D go up and right", {0, 3}, 300, 300, 310, 290, 330, 270},
-        {"W and D under the box: right first, then up and right", {0, 3}, 100, 40, 110, 40, 130, 20},
+        {"W and D under the box: right first, then up and right",
+         {0, 3},
+         100,
+         40,
+         110,
+         40,
+         130,
+         20},
         {"A and D at the left edge: right once, then put", {1, 3}, 0, 200, 10, 200, 10, 200},
         {"A at the left edge stays", {1}, 0, 200, 0, 200, 0, 200},
     };

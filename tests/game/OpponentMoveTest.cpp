@@ -119,9 +119,9 @@ class OpponentArrival : public FieldTest {};
 TEST_F(OpponentArrival, OnlyRightEdgeOpponentsWhoseRowsDifferByThreesAreRemoved) {
     struct Edge {
         const char* label;
-        bool horizontal;       // crosses along x
-        int from, to;          // along the crossing
-        int parkedAt;          // where the crossing ends
+        bool horizontal; // crosses along x
+        int from, to;    // along the crossing
+        int parkedAt;    // where the crossing ends
     };
     const Edge edges[] = {
         {"top", false, -96, 596, 594},
@@ -136,9 +136,10 @@ TEST_F(OpponentArrival, OnlyRightEdgeOpponentsWhoseRowsDifferByThreesAreRemoved)
     for (const Edge& e : edges) {
         for (int a : across) {
             for (int b : across) {
-                SCOPED_TRACE(testing::Message() << e.label << " edge, across from " << a << " to " << b);
-                const Opponent o = e.horizontal ? heading(e.from, a, e.to, b)
-                                                : heading(a, e.from, b, e.to);
+                SCOPED_TRACE(testing::Message()
+                             << e.label << " edge, across from " << a << " to " << b);
+                const Opponent o =
+                    e.horizontal ? heading(e.from, a, e.to, b) : heading(a, e.from, b, e.to);
                 Opponent moved = o;
                 for (int i = 0; i < 300; ++i) {
                     moved.move(3);

@@ -30,7 +30,9 @@ unsigned findSeed(int n, const std::function<bool(const std::vector<int>&)>& fit
     return 1;
 }
 
-bool fires(int chanceDraw) { return chanceDraw % 100 == 0; }
+bool fires(int chanceDraw) {
+    return chanceDraw % 100 == 0;
+}
 
 class UpdateDraws : public FieldTest {};
 
@@ -68,9 +70,8 @@ TEST_F(UpdateDraws, AFiringChanceDrawsEdgeStartAndTarget) {
     };
     for (int edge = 0; edge < 4; ++edge) {
         SCOPED_TRACE(edges[edge].label);
-        const unsigned seed = findSeed(2, [edge](const std::vector<int>& r) {
-            return fires(r[0]) && r[1] % 4 == edge;
-        });
+        const unsigned seed = findSeed(
+            2, [edge](const std::vector<int>& r) { return fires(r[0]) && r[1] % 4 == edge; });
         const std::vector<int> r = replay(seed, 5);
         const Opponent created = edges[edge].make(r[2], r[3]);
         Opponent afterOneMove = created;
@@ -133,9 +134,8 @@ TEST_F(UpdateDraws, HeartTimerTriesAfterMoreThanFiveSeconds) {
 }
 
 TEST_F(UpdateDraws, InitRestartsTheHeartTimer) {
-    std::srand(findSeed(3, [](const std::vector<int>& r) {
-        return !fires(r[0]) && !fires(r[1]) && !fires(r[2]);
-    }));
+    std::srand(findSeed(
+        3, [](const std::vector<int>& r) { return !fires(r[0]) && !fires(r[1]) && !fires(r[2]); }));
     state.init();
     clockNow = start + 4;
     state.init(); // back from the title screen

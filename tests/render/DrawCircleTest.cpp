@@ -30,7 +30,8 @@ PixelSet squareBorder(int halfSide) {
 // The title screen's pointer circle: the octant (x, y) steps of a radius of
 // 10, mirrored into all eight octants.
 PixelSet radiusTenRing() {
-    const std::vector<Pixel> octant = {{9, 0}, {9, 1}, {9, 2}, {9, 3}, {9, 4}, {8, 5}, {8, 6}, {7, 7}};
+    const std::vector<Pixel> octant = {{9, 0}, {9, 1}, {9, 2}, {9, 3},
+                                       {9, 4}, {8, 5}, {8, 6}, {7, 7}};
     PixelSet offsets;
     for (const auto& [x, y] : octant) {
         for (int sx : {-1, 1}) {
@@ -79,7 +80,8 @@ TEST_F(DrawCircleTest, LightsExactlyTheOutlinePixels) {
         {"radius 3: border of the 5x5 square", 30, 30, 3, squareBorder(2)},
         {"radius 10", 30, 30, 10, radiusTenRing()},
         {"radius 10 at the origin: lower-right quarter", 0, 0, 10, radiusTenRing()},
-        {"radius 10 at the far corner: upper-left quarter", size - 1, size - 1, 10, radiusTenRing()},
+        {"radius 10 at the far corner: upper-left quarter", size - 1, size - 1, 10,
+         radiusTenRing()},
         {"radius 10 left of the canvas", -5, 30, 10, radiusTenRing()},
     };
     for (const CircleCase& c : cases) {
@@ -99,7 +101,8 @@ TEST_F(DrawCircleTest, LightsExactlyTheOutlinePixels) {
         const PixelSet lit = litPixels(canvas);
         EXPECT_EQ(lit, expected);
         for (const auto& [x, y] : lit) {
-            EXPECT_TRUE(canvas.isColour(x, y, 200, 100, 50)) << "plotted in the draw colour at " << x << "," << y;
+            EXPECT_TRUE(canvas.isColour(x, y, 200, 100, 50))
+                << "plotted in the draw colour at " << x << "," << y;
         }
     }
 }

@@ -49,7 +49,8 @@ TEST_F(DrawTextTest, DrawsInItsColourInsideTheMeasuredBoxOnly) {
         int stray = 0;
         for (int y = 0; y < canvas.height(); ++y) {
             for (int x = 0; x < canvas.width(); ++x) {
-                const bool inBox = x >= box.x && y >= box.y && x < box.x + box.w && y < box.y + box.h;
+                const bool inBox =
+                    x >= box.x && y >= box.y && x < box.x + box.w && y < box.y + box.h;
                 if (inBox && canvas.isColour(x, y, c.colour.r, c.colour.g, c.colour.b)) {
                     ++inColour;
                 } else if (!canvas.isColour(x, y, 0, 0, 0)) {
@@ -112,11 +113,20 @@ TEST(DrawColour, EachRoutineLeavesTheDrawColourAsItWas) {
         void (*draw)(SDL_Renderer*, SDL_Texture*, TTF_Font*);
     };
     const std::vector<Routine> routines = {
-        {"drawCircle", [](SDL_Renderer* r, SDL_Texture*, TTF_Font*) { drawCircle(r, 100, 100, 10); }},
-        {"drawTexture", [](SDL_Renderer* r, SDL_Texture* t, TTF_Font*) { drawTexture(r, t, 5, 5, 40, 30); }},
-        {"drawTexture, null", [](SDL_Renderer* r, SDL_Texture*, TTF_Font*) { drawTexture(r, nullptr, 5, 5, 40, 30); }},
-        {"drawText", [](SDL_Renderer* r, SDL_Texture*, TTF_Font* f) { drawText(r, f, "Score: 7", 50, 50, SDL_Color{255, 0, 0, 255}); }},
-        {"drawText, null font", [](SDL_Renderer* r, SDL_Texture*, TTF_Font*) { drawText(r, nullptr, "x", 50, 50, SDL_Color{255, 0, 0, 255}); }},
+        {"drawCircle",
+         [](SDL_Renderer* r, SDL_Texture*, TTF_Font*) { drawCircle(r, 100, 100, 10); }},
+        {"drawTexture",
+         [](SDL_Renderer* r, SDL_Texture* t, TTF_Font*) { drawTexture(r, t, 5, 5, 40, 30); }},
+        {"drawTexture, null",
+         [](SDL_Renderer* r, SDL_Texture*, TTF_Font*) { drawTexture(r, nullptr, 5, 5, 40, 30); }},
+        {"drawText",
+         [](SDL_Renderer* r, SDL_Texture*, TTF_Font* f) {
+             drawText(r, f, "Score: 7", 50, 50, SDL_Color{255, 0, 0, 255});
+         }},
+        {"drawText, null font",
+         [](SDL_Renderer* r, SDL_Texture*, TTF_Font*) {
+             drawText(r, nullptr, "x", 50, 50, SDL_Color{255, 0, 0, 255});
+         }},
     };
     const std::vector<SDL_Color> colours = {{12, 34, 56, 78}, {255, 255, 255, 255}, {0, 0, 0, 0}};
     for (const Routine& routine : routines) {

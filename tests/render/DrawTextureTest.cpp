@@ -67,7 +67,8 @@ TEST_F(DrawTextureTest, FillsTheRectangleScaledInEachDirectionIndependently) {
     for (const ScaleCase& c : cases) {
         SCOPED_TRACE(c.label);
         canvas.clear(0, 0, 0);
-        drawTexture(canvas.renderer(), texture.get(), c.target.x, c.target.y, c.target.w, c.target.h);
+        drawTexture(canvas.renderer(), texture.get(), c.target.x, c.target.y, c.target.w,
+                    c.target.h);
         const int fx = c.target.w / pictureW;
         const int fy = c.target.h / pictureH;
         for (int y = 0; y < canvas.height(); ++y) {
@@ -76,7 +77,8 @@ TEST_F(DrawTextureTest, FillsTheRectangleScaledInEachDirectionIndependently) {
                 if (inside(c.target, x, y)) {
                     want = pictureColour((x - c.target.x) / fx, (y - c.target.y) / fy);
                 }
-                ASSERT_TRUE(canvas.isColour(x, y, want.r, want.g, want.b)) << "at " << x << "," << y;
+                ASSERT_TRUE(canvas.isColour(x, y, want.r, want.g, want.b))
+                    << "at " << x << "," << y;
             }
         }
     }

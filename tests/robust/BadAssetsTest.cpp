@@ -31,11 +31,12 @@ namespace {
 // Where the build put the good files; the tests start in the build folder.
 const fs::path goodRes = fs::absolute("res");
 
-std::time_t stillClock() { return 1000; }
+std::time_t stillClock() {
+    return 1000;
+}
 
 // Runs the body with the working directory switched to dir.
-template <typename Body>
-void inFolder(const fs::path& dir, Body body) {
+template <typename Body> void inFolder(const fs::path& dir, Body body) {
     const fs::path home = fs::current_path();
     fs::current_path(dir);
     body();
@@ -74,7 +75,9 @@ bool sameOutside(const Canvas& a, const Canvas& b, SDL_Rect hole) {
     return true;
 }
 
-int area(SDL_Rect r) { return r.w * r.h; }
+int area(SDL_Rect r) {
+    return r.w * r.h;
+}
 
 // Frames of the three screens drawn in a fixed scene, so two runs that load
 // the same pictures draw the same pixels.
@@ -217,8 +220,8 @@ TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
     EXPECT_TRUE(IMG_isPNG(memory));
     SDL_RWclose(memory);
     const uint8_t* ihdr = &png[12];
-    const uint32_t stored = (uint32_t{png[29]} << 24) | (uint32_t{png[30]} << 16) |
-                            (uint32_t{png[31]} << 8) | png[32];
+    const uint32_t stored =
+        (uint32_t{png[29]} << 24) | (uint32_t{png[30]} << 16) | (uint32_t{png[31]} << 8) | png[32];
     EXPECT_EQ(crc32(ihdr, 17), stored);
 }
 
@@ -270,7 +273,8 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
         }
         for (const auto& [canvas, rect] : places) {
             const Canvas& hidden = canvas == &good->field ? expected->field : expected->title;
-            EXPECT_FALSE(sameRegion(*canvas, hidden, rect)) << name << " is not drawn even when good";
+            EXPECT_FALSE(sameRegion(*canvas, hidden, rect))
+                << name << " is not drawn even when good";
         }
     }
 
@@ -296,7 +300,8 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
         EXPECT_GT(frames.field.count(scoreArea, 255, 255, 255), 0) << "score missing";
     }
     if (broken.count("background.png") != 0) {
-        EXPECT_EQ(frames.field.count(bareSpot, 35, 39, 42), area(bareSpot)) << "not the clear colour";
+        EXPECT_EQ(frames.field.count(bareSpot, 35, 39, 42), area(bareSpot))
+            << "not the clear colour";
     }
 
     // Game over: the two lines need the font and nothing else.

@@ -51,7 +51,8 @@ Bytes readBytes(const fs::path& path) {
 
 void writeBytes(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
     if (!out) {
         throw std::runtime_error("cannot write " + path.string());
     }
@@ -94,7 +95,8 @@ void saveSurface(SDL_Surface* surface, const fs::path& path, bool asBmp) {
     if (surface == nullptr) {
         throw std::runtime_error(SDL_GetError());
     }
-    const int status = asBmp ? SDL_SaveBMP(surface, path.c_str()) : IMG_SavePNG(surface, path.c_str());
+    const int status =
+        asBmp ? SDL_SaveBMP(surface, path.c_str()) : IMG_SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);
     if (status != 0) {
         throw std::runtime_error(SDL_GetError());
@@ -136,11 +138,8 @@ void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& 
     const fs::path target = dir / name;
     fs::remove(target);
     switch (fault) {
-    case Fault::Missing:
-        break;
-    case Fault::Empty:
-        writeBytes(target, {});
-        break;
+    case Fault::Missing: break;
+    case Fault::Empty: writeBytes(target, {}); break;
     case Fault::RandomBytes: {
         // Seeded by the name, so every file gets its own fixed noise.
         std::seed_seq seed(name.begin(), name.end());

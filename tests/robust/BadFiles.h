@@ -16,11 +16,11 @@ namespace fs = std::filesystem;
 enum class Fault {
     Missing,
     Empty,
-    RandomBytes,  // 4 KiB from a fixed-seed generator
-    Truncated,    // the first half of the good file
-    OtherFormat,  // a picture as BMP (the font as a PNG) under the same name
-    HugeSize,     // a well-formed PNG header claiming 100000 x 100000; for the
-                  // font, a table directory pointing far beyond the file
+    RandomBytes, // 4 KiB from a fixed-seed generator
+    Truncated,   // the first half of the good file
+    OtherFormat, // a picture as BMP (the font as a PNG) under the same name
+    HugeSize,    // a well-formed PNG header claiming 100000 x 100000; for the
+                 // font, a table directory pointing far beyond the file
 };
 
 const char* faultName(Fault fault);

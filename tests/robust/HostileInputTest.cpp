@@ -99,12 +99,23 @@ public:
             event.button.y = coordinate();
             break;
         case 6: {
-            static const Uint32 others[] = {
-                SDL_QUIT,          SDL_WINDOWEVENT,      SDL_TEXTINPUT,        SDL_TEXTEDITING,
-                SDL_MOUSEWHEEL,    SDL_JOYAXISMOTION,    SDL_JOYBUTTONDOWN,    SDL_JOYHATMOTION,
-                SDL_CONTROLLERBUTTONDOWN, SDL_FINGERDOWN, SDL_KEYMAPCHANGED,   SDL_RENDER_TARGETS_RESET,
-                SDL_APP_WILLENTERBACKGROUND, SDL_DISPLAYEVENT, SDL_SYSWMEVENT,  SDL_USEREVENT,
-                SDL_LASTEVENT - 1};
+            static const Uint32 others[] = {SDL_QUIT,
+                                            SDL_WINDOWEVENT,
+                                            SDL_TEXTINPUT,
+                                            SDL_TEXTEDITING,
+                                            SDL_MOUSEWHEEL,
+                                            SDL_JOYAXISMOTION,
+                                            SDL_JOYBUTTONDOWN,
+                                            SDL_JOYHATMOTION,
+                                            SDL_CONTROLLERBUTTONDOWN,
+                                            SDL_FINGERDOWN,
+                                            SDL_KEYMAPCHANGED,
+                                            SDL_RENDER_TARGETS_RESET,
+                                            SDL_APP_WILLENTERBACKGROUND,
+                                            SDL_DISPLAYEVENT,
+                                            SDL_SYSWMEVENT,
+                                            SDL_USEREVENT,
+                                            SDL_LASTEVENT - 1};
             event.type = others[pick(sizeof others / sizeof others[0])];
             break;
         }
@@ -123,7 +134,7 @@ private:
     uint32_t pick(uint32_t n) { return static_cast<uint32_t>(generator() % n); }
 
     SDL_Keycode keyCode() {
-        static const SDL_Keycode meaningful[] = {SDLK_ESCAPE, SDLK_w, SDLK_a, SDLK_s,
+        static const SDL_Keycode meaningful[] = {SDLK_ESCAPE, SDLK_w, SDLK_a,      SDLK_s,
                                                  SDLK_d,      SDLK_h, SDLK_RETURN, SDLK_UP,
                                                  SDLK_LSHIFT, 'W',    'H'};
         if (pick(3) != 0) {
@@ -146,7 +157,9 @@ private:
 
 // The heart timer reads this clock; the tests move it on.
 std::time_t fakeNow = 4102444800; // 2100-01-01
-std::time_t fakeClock() { return fakeNow; }
+std::time_t fakeClock() {
+    return fakeNow;
+}
 
 class HostileInput : public ::testing::Test {
 protected:
@@ -297,8 +310,8 @@ TEST_F(HostileInput, LongPlayAccumulatesOnlyParkedOpponents) {
             const size_t grown = heapInUse() - std::min(heapInUse(), baseline);
             const size_t held = probe.opponents().capacity() * sizeof(Opponent) +
                                 probe.items().capacity() * sizeof(Item);
-            ASSERT_LE(grown, held + slack) << "at step " << step << " with "
-                                           << probe.opponents().size() << " opponents";
+            ASSERT_LE(grown, held + slack)
+                << "at step " << step << " with " << probe.opponents().size() << " opponents";
         }
         if (HasFailure()) {
             FAIL() << "at step " << step;

@@ -38,8 +38,8 @@ int main() {
     if (TTF_Init() != 0) {
         return fail(TTF_GetError());
     }
-    SDL_Window* window = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                          700, 500, SDL_WINDOW_SHOWN);
+    SDL_Window* window = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, 700, 500, SDL_WINDOW_SHOWN);
     SDL_Renderer* renderer =
         window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
     if (renderer == nullptr) {

@@ -38,7 +38,8 @@ GameRun runAndSignal(const fs::path& dir, int signal) {
     std::vector<std::string> environment;
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string variable = *entry;
-        if (variable.rfind("SDL_VIDEODRIVER=", 0) != 0 && variable.rfind("SDL_AUDIODRIVER=", 0) != 0) {
+        if (variable.rfind("SDL_VIDEODRIVER=", 0) != 0 &&
+            variable.rfind("SDL_AUDIODRIVER=", 0) != 0) {
             environment.push_back(variable);
         }
     }
@@ -106,7 +107,9 @@ struct Case {
     Fault fault;
 };
 
-void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class Signals : public ::testing::TestWithParam<Case> {};
 
@@ -125,8 +128,9 @@ TEST_P(Signals, EndTheGameThroughItsShutdown) {
     const GameRun run = runAndSignal(where, c.signal);
     ASSERT_TRUE(run.aliveBeforeSignal) << "the game ended by itself; stderr:\n" << run.errors;
     ASSERT_TRUE(run.ended) << "the game did not end on signal " << c.signal;
-    ASSERT_TRUE(WIFEXITED(run.wstatus)) << "killed by signal " << WTERMSIG(run.wstatus)
-                                        << "; stderr:\n" << run.errors;
+    ASSERT_TRUE(WIFEXITED(run.wstatus))
+        << "killed by signal " << WTERMSIG(run.wstatus) << "; stderr:\n"
+        << run.errors;
     EXPECT_EQ(WEXITSTATUS(run.wstatus), 0) << run.errors;
 
     // Only the title screen was drawn: it asks for the logo and the font, and
@@ -135,11 +139,13 @@ TEST_P(Signals, EndTheGameThroughItsShutdown) {
     for (const std::string& line : lines(run.errors)) {
         const std::string prefix = "Kestrival: cannot load ";
         if (line.rfind(prefix, 0) == 0) {
-            ++complaints[line.substr(prefix.size(), line.find(": ", prefix.size()) - prefix.size())];
+            ++complaints[line.substr(prefix.size(),
+                                     line.find(": ", prefix.size()) - prefix.size())];
         }
     }
     if (c.brokenRes) {
-        EXPECT_EQ(complaints, (std::map<std::string, int>{{"./res/font.ttf", 1}, {"./res/logo.png", 1}}))
+        EXPECT_EQ(complaints,
+                  (std::map<std::string, int>{{"./res/font.ttf", 1}, {"./res/logo.png", 1}}))
             << run.errors;
     } else {
         EXPECT_TRUE(complaints.empty()) << run.errors;

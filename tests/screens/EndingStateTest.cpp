@@ -1,7 +1,7 @@
+#include "states/EndingState.h"
 #include "Assets.h"
 #include "Canvas.h"
 #include "ScreenTestKit.h"
-#include "states/EndingState.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ TEST_F(GameOverScreenTest, InitFixesTheScoreInTenthsOfASecond) {
         renderFrame();
         ASSERT_EQ(score, fixed) << "frame " << frame;
     }
-    EXPECT_EQ(textMismatches(canvas, font.get(), "Score: " + std::to_string(fixed), 230, 250, white), 0);
+    EXPECT_EQ(
+        textMismatches(canvas, font.get(), "Score: " + std::to_string(fixed), 230, 250, white), 0);
 }
 
 TEST(GameOverScoreLine, IsScoreColonBlankAndThePlainDigits) {

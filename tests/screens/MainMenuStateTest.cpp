@@ -1,7 +1,7 @@
+#include "states/MainMenuState.h"
 #include "Assets.h"
 #include "Canvas.h"
 #include "ScreenTestKit.h"
-#include "states/MainMenuState.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ using Pixel = std::pair<int, int>;
 
 // The radius-10 pointer ring around (cx, cy), from its octant steps.
 std::set<Pixel> pointerRing(int cx, int cy) {
-    const std::vector<Pixel> octant = {{9, 0}, {9, 1}, {9, 2}, {9, 3}, {9, 4}, {8, 5}, {8, 6}, {7, 7}};
+    const std::vector<Pixel> octant = {{9, 0}, {9, 1}, {9, 2}, {9, 3},
+                                       {9, 4}, {8, 5}, {8, 6}, {7, 7}};
     std::set<Pixel> ring;
     for (const auto& [x, y] : octant) {
         for (int sx : {-1, 1}) {
@@ -63,7 +64,8 @@ protected:
         int off = 0;
         for (int y = promptBox.y; y < promptBox.y + promptBox.h; ++y) {
             for (int x = promptBox.x; x < promptBox.x + promptBox.w; ++x) {
-                if (!canvas.isColour(x, y, 0, 0, 0) && !canvas.isColour(x, y, colour.r, colour.g, colour.b)) {
+                if (!canvas.isColour(x, y, 0, 0, 0) &&
+                    !canvas.isColour(x, y, colour.r, colour.g, colour.b)) {
                     ++off;
                 }
             }
@@ -88,7 +90,8 @@ TEST_F(TitleScreenTest, PromptIsWhiteForThirtyFramesThenChangesEveryThirty) {
         const int r = std::rand() % 200 + 55;
         const int g = std::rand() % 200 + 55;
         const int b = std::rand() % 200 + 55;
-        expected.push_back(SDL_Color{static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), 255});
+        expected.push_back(
+            SDL_Color{static_cast<Uint8>(r), static_cast<Uint8>(g), static_cast<Uint8>(b), 255});
     }
     const int nextDraw = std::rand();
 
@@ -96,7 +99,8 @@ TEST_F(TitleScreenTest, PromptIsWhiteForThirtyFramesThenChangesEveryThirty) {
     for (int frame = 1; frame <= frames; ++frame) {
         SCOPED_TRACE("frame " + std::to_string(frame));
         renderFrame();
-        const SDL_Color want = frame <= 30 ? SDL_Color{255, 255, 255, 255} : expected[(frame - 31) / 30];
+        const SDL_Color want =
+            frame <= 30 ? SDL_Color{255, 255, 255, 255} : expected[(frame - 31) / 30];
         ASSERT_EQ(randomR, want.r);
         ASSERT_EQ(randomG, want.g);
         ASSERT_EQ(randomB, want.b);
@@ -139,12 +143,23 @@ struct WaitCase {
 TEST(TitleFrameWait, IsTheRestOfSixteenMillisecondsFractionDropped) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<WaitCase> cases = {
-        {0.0, 16},  {0.4, 15}, {1.0, 15},   {8.7, 7},   {15.0, 1},
-        {15.5, 0},  {15.999, 0}, {16.0, 0}, {16.01, 0}, {100.0, 0},
-        {1e12, 0},  {nan, 0},
+        {0.0, 16},
+        {0.4, 15},
+        {1.0, 15},
+        {8.7, 7},
+        {15.0, 1},
+        {15.5, 0},
+        {15.999, 0},
+        {16.0, 0},
+        {16.01, 0},
+        {100.0, 0},
+        {1e12, 0},
+        {nan, 0},
         // The loop never measures less than nothing, and the wait never
         // exceeds a frame's worth of 16.
-        {-0.5, 16}, {-5.0, 16}, {-1e12, 16},
+        {-0.5, 16},
+        {-5.0, 16},
+        {-1e12, 16},
     };
     for (const WaitCase& c : cases) {
         SCOPED_TRACE("deltaTime " + std::to_string(c.deltaTime));
@@ -207,7 +222,8 @@ TEST_F(TitleScreenTest, CircleFollowsTheLastMouseMotion) {
         EXPECT_TRUE(canvas.isColour(x, y, 255, 255, 255)) << "ring pixel " << x << "," << y;
     }
     const SDL_Rect around{85, 385, 31, 31};
-    EXPECT_EQ(canvas.count(around, 255, 255, 255), static_cast<int>(ring.size())) << "nothing else is white there";
+    EXPECT_EQ(canvas.count(around, 255, 255, 255), static_cast<int>(ring.size()))
+        << "nothing else is white there";
     EXPECT_TRUE(canvas.isColour(100, 400, 0, 0, 0));
 }
 
@@ -231,7 +247,8 @@ TEST_F(TitleScreenTest, FrameHoldsLogoCircleAndPromptOnBlack) {
             corner.insert(p);
         }
     }
-    ASSERT_FALSE(inside(logoRect, promptBox.x, promptBox.y)) << "the areas must not overlap for this test";
+    ASSERT_FALSE(inside(logoRect, promptBox.x, promptBox.y))
+        << "the areas must not overlap for this test";
 
     int promptInk = 0;
     for (int y = 0; y < canvas.height(); ++y) {
@@ -239,7 +256,8 @@ TEST_F(TitleScreenTest, FrameHoldsLogoCircleAndPromptOnBlack) {
             const SDL_Color got = canvas.pixel(x, y);
             if (inside(logoRect, x, y)) {
                 const SDL_Color want = reference.pixel(x, y);
-                ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b) << "logo at " << x << "," << y;
+                ASSERT_TRUE(got.r == want.r && got.g == want.g && got.b == want.b)
+                    << "logo at " << x << "," << y;
             } else if (corner.count({x, y}) != 0) {
                 ASSERT_TRUE(canvas.isColour(x, y, 255, 255, 255)) << "circle at " << x << "," << y;
             } else if (inside(promptBox, x, y)) {
@@ -250,7 +268,9 @@ TEST_F(TitleScreenTest, FrameHoldsLogoCircleAndPromptOnBlack) {
         }
     }
     EXPECT_GT(promptInk, 0);
-    EXPECT_EQ(textMismatches(canvas, font.get(), prompt, promptX, promptY, SDL_Color{255, 255, 255, 255}), 0);
+    EXPECT_EQ(
+        textMismatches(canvas, font.get(), prompt, promptX, promptY, SDL_Color{255, 255, 255, 255}),
+        0);
 }
 
 TEST_F(TitleScreenTest, MissingLogoLeavesItOutWithOneWarning) {
@@ -266,7 +286,9 @@ TEST_F(TitleScreenTest, MissingLogoLeavesItOutWithOneWarning) {
         errors = testing::internal::GetCapturedStderr();
     }
     EXPECT_EQ(canvas.count(logoRect, 0, 0, 0), logoRect.w * logoRect.h) << "no logo";
-    EXPECT_EQ(textMismatches(canvas, font.get(), prompt, promptX, promptY, SDL_Color{255, 255, 255, 255}), 0)
+    EXPECT_EQ(
+        textMismatches(canvas, font.get(), prompt, promptX, promptY, SDL_Color{255, 255, 255, 255}),
+        0)
         << "the prompt is still drawn";
     for (const auto& [x, y] : pointerRing(600, 450)) {
         EXPECT_TRUE(canvas.isColour(x, y, 255, 255, 255)) << "the circle is still drawn";

@@ -119,4 +119,3 @@ private:
     std::string home;
     std::string scratch;
 };
-

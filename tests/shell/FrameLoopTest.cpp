@@ -1,5 +1,5 @@
-#include "Canvas.h"
 #include "FrameLoop.h"
+#include "Canvas.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -119,8 +119,8 @@ TEST_F(FrameLoopTest, PassWithoutEventsCallsNoHandleEvents) {
     screens.take();
     loop.runPass(canvas.renderer());
     loop.runPass(canvas.renderer());
-    EXPECT_EQ(screens.take(),
-              (Log{"main_menu:update", "main_menu:render", "main_menu:update", "main_menu:render"}));
+    EXPECT_EQ(screens.take(), (Log{"main_menu:update", "main_menu:render", "main_menu:update",
+                                   "main_menu:render"}));
 }
 
 TEST_F(FrameLoopTest, EventsReachTheScreenInQueueOrderBeforeUpdate) {
@@ -130,10 +130,10 @@ TEST_F(FrameLoopTest, EventsReachTheScreenInQueueOrderBeforeUpdate) {
     push(SDL_KEYDOWN);
     push(SDL_USEREVENT);
     loop.runPass(canvas.renderer());
-    EXPECT_EQ(screens.take(), (Log{eventEntry("main_menu", SDL_USEREVENT + 1),
-                                   eventEntry("main_menu", SDL_KEYDOWN),
-                                   eventEntry("main_menu", SDL_USEREVENT), "main_menu:update",
-                                   "main_menu:render"}));
+    EXPECT_EQ(
+        screens.take(),
+        (Log{eventEntry("main_menu", SDL_USEREVENT + 1), eventEntry("main_menu", SDL_KEYDOWN),
+             eventEntry("main_menu", SDL_USEREVENT), "main_menu:update", "main_menu:render"}));
     EXPECT_TRUE(loop.isRunning());
 }
 
@@ -158,10 +158,18 @@ TEST_F(FrameLoopTest, TransitionStepActsOnTheLastRequestOfThePass) {
         {"letter case differs", {{Step::Update, "Game"}}, false, false, true},
         {"exit in capitals", {{Step::Event, "EXIT"}}, false, false, true},
         {"trailing blank", {{Step::Event, "game "}}, false, false, true},
-        {"withdrawn with an empty name", {{Step::Event, "game"}, {Step::Update, ""}}, false, false, true},
+        {"withdrawn with an empty name",
+         {{Step::Event, "game"}, {Step::Update, ""}},
+         false,
+         false,
+         true},
         {"exit, then game", {{Step::Event, "exit"}, {Step::Update, "game"}}, true, false, true},
         {"game, then exit", {{Step::Event, "game"}, {Step::Render, "exit"}}, false, false, false},
-        {"game, then an unknown name", {{Step::Event, "game"}, {Step::Update, "Game"}}, false, false, true},
+        {"game, then an unknown name",
+         {{Step::Event, "game"}, {Step::Update, "Game"}},
+         false,
+         false,
+         true},
     };
     for (const TransitionCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -175,7 +183,8 @@ TEST_F(FrameLoopTest, TransitionStepActsOnTheLastRequestOfThePass) {
         push(SDL_USEREVENT);
         loop.runPass(canvas.renderer());
 
-        Log expected{eventEntry("main_menu", SDL_USEREVENT), "main_menu:update", "main_menu:render"};
+        Log expected{eventEntry("main_menu", SDL_USEREVENT), "main_menu:update",
+                     "main_menu:render"};
         if (c.switchesToGame) {
             expected.push_back("game:init");
         }
@@ -257,7 +266,8 @@ TEST_F(FrameLoopTest, QuitEventStillReachesTheScreenAndThePassRunsToItsEnd) {
         loop.runPass(canvas.renderer());
 
         Log expected{eventEntry("main_menu", SDL_KEYDOWN), eventEntry("main_menu", SDL_QUIT),
-                     eventEntry("main_menu", SDL_USEREVENT), "main_menu:update", "main_menu:render"};
+                     eventEntry("main_menu", SDL_USEREVENT), "main_menu:update",
+                     "main_menu:render"};
         if (c.requestsGame) {
             expected.push_back("game:init");
         }

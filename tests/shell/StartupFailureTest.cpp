@@ -45,7 +45,8 @@ GameRun runGame(const std::set<std::string>& removed, const std::vector<std::str
     }
     environment.insert(environment.end(), added.begin(), added.end());
     // For sanitizer builds: the system libraries' own leaks are not the game's.
-    environment.push_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") + KESTRIVAL_LEAK_SUPPRESSIONS);
+    environment.push_back(std::string("LSAN_OPTIONS=print_suppressions=0:suppressions=") +
+                          KESTRIVAL_LEAK_SUPPRESSIONS);
     std::vector<char*> envp;
     for (std::string& variable : environment) {
         envp.push_back(variable.data());
@@ -88,7 +89,8 @@ GameRun runGame(const std::set<std::string>& removed, const std::vector<std::str
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        run.seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (run.ended && WIFEXITED(wstatus)) {
             run.status = WEXITSTATUS(wstatus);
         }
@@ -148,10 +150,11 @@ TEST_F(StartupWithoutDisplay, SaysSoOnOneLineAndExitsWithStatusOne) {
     };
     for (const NoDisplayCase& c : cases) {
         SCOPED_TRACE(c.label);
-        const GameRun run = runGame({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR",
-                                     "LSAN_OPTIONS"},
-                                    c.added, std::chrono::seconds(10));
-        ASSERT_TRUE(run.ended) << "still running after " << run.seconds << " s; stderr: " << run.errors;
+        const GameRun run = runGame(
+            {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "LSAN_OPTIONS"},
+            c.added, std::chrono::seconds(10));
+        ASSERT_TRUE(run.ended) << "still running after " << run.seconds
+                               << " s; stderr: " << run.errors;
         EXPECT_LT(run.seconds, 2.0);
         EXPECT_EQ(run.status, 1) << "stderr: " << run.errors;
 

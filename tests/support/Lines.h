@@ -9,7 +9,8 @@ inline std::vector<std::string> linesOf(const std::string& text) {
     std::string::size_type start = 0;
     while (start < text.size()) {
         const auto end = text.find('\n', start);
-        lines.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        lines.push_back(
+            text.substr(start, end == std::string::npos ? std::string::npos : end - start));
         start = end == std::string::npos ? text.size() : end + 1;
     }
     return lines;

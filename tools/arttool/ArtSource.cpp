@@ -13,7 +13,7 @@ namespace arttool {
 
 namespace {
 
-std::string describe(const std::string &file, int line, const std::string &text) {
+std::string describe(const std::string& file, int line, const std::string& text) {
     if (line > 0) {
         return file + ":" + std::to_string(line) + ": " + text;
     }
@@ -43,7 +43,7 @@ bool isPixelSymbol(char c) {
     return u >= 33 && u <= 126;
 }
 
-std::string trim(const std::string &s) {
+std::string trim(const std::string& s) {
     const auto first = s.find_first_not_of(" \t\r");
     if (first == std::string::npos) {
         return {};
@@ -52,7 +52,7 @@ std::string trim(const std::string &s) {
     return s.substr(first, last - first + 1);
 }
 
-std::vector<std::string> splitWords(const std::string &s) {
+std::vector<std::string> splitWords(const std::string& s) {
     std::vector<std::string> words;
     std::istringstream in(s);
     std::string w;
@@ -65,7 +65,7 @@ std::vector<std::string> splitWords(const std::string &s) {
 // A header line may end in a comment: whatever follows its `fields` words,
 // when it starts with '#'. Counting fields first keeps "colour # 102030" (the
 // character '#') and "colour A #102030" (a colour written with '#') intact.
-void dropComment(std::vector<std::string> &words, std::size_t fields) {
+void dropComment(std::vector<std::string>& words, std::size_t fields) {
     if (words.size() > fields && words[fields][0] == '#') {
         words.resize(fields);
     }
@@ -101,13 +101,13 @@ std::optional<Colour> parseHex(std::string text) {
 }
 
 struct SurfaceDeleter {
-    void operator()(SDL_Surface *s) const { SDL_FreeSurface(s); }
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 } // namespace
 
-ArtError::ArtError(const std::string &file, int line, const std::string &text)
+ArtError::ArtError(const std::string& file, int line, const std::string& text)
     : std::runtime_error(describe(file, line, text)), file_(file), line_(line), text_(text) {}
 
 bool ArtImage::hasTransparentPixel() const {
@@ -131,13 +131,13 @@ int ArtImage::usedColourCount() const {
     return count;
 }
 
-ArtImage parseArtSource(std::istream &in, const std::string &name) {
+ArtImage parseArtSource(std::istream& in, const std::string& name) {
     std::optional<PaletteEntry> transparent;
     std::vector<PaletteEntry> colours;
     // Which line defined each symbol, so a second definition can point back.
     std::array<int, 256> definedOn{};
 
-    auto fail = [&name](int line, const std::string &text) -> ArtError {
+    auto fail = [&name](int line, const std::string& text) -> ArtError {
         return ArtError(name, line, text);
     };
     auto claim = [&](char symbol, int line) {
@@ -161,7 +161,7 @@ ArtImage parseArtSource(std::istream &in, const std::string &name) {
             continue;
         }
         auto words = splitWords(line);
-        const std::string &keyword = words[0];
+        const std::string& keyword = words[0];
         if (keyword == "pixels") {
             dropComment(words, 1);
             if (words.size() != 1) {
@@ -255,8 +255,8 @@ ArtImage parseArtSource(std::istream &in, const std::string &name) {
                                    std::to_string(image.width));
         }
         if (image.height == kMaxSide) {
-            throw fail(lineNo, "grid is taller than the limit of " + std::to_string(kMaxSide) +
-                                   " rows");
+            throw fail(lineNo,
+                       "grid is taller than the limit of " + std::to_string(kMaxSide) + " rows");
         }
         for (int x = 0; x < rowWidth; ++x) {
             const char c = raw[x];
@@ -275,7 +275,7 @@ ArtImage parseArtSource(std::istream &in, const std::string &name) {
     return image;
 }
 
-ArtImage loadArtSource(const std::string &path) {
+ArtImage loadArtSource(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         throw ArtError(path, 0, "cannot open the source");
@@ -283,7 +283,7 @@ ArtImage loadArtSource(const std::string &path) {
     return parseArtSource(in, path);
 }
 
-SDL_Surface *makeSurface(const ArtImage &image, PngLayout layout) {
+SDL_Surface* makeSurface(const ArtImage& image, PngLayout layout) {
     if (layout == PngLayout::Indexed) {
         SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 8,
                                                           SDL_PIXELFORMAT_INDEX8));
@@ -303,14 +303,14 @@ SDL_Surface *makeSurface(const ArtImage &image, PngLayout layout) {
         for (std::size_t i = 0; i < image.palette.size(); ++i) {
             if (used[i]) {
                 remap[i] = static_cast<int>(colours.size());
-                const Colour &c = image.palette[i].colour;
+                const Colour& c = image.palette[i].colour;
                 colours.push_back(SDL_Color{c.r, c.g, c.b, c.a});
             }
         }
         // A new INDEX8 surface has a palette of 256 entries and the writer
         // copies them all, so the PNG would carry 256 colours. Give it a
         // palette of exactly the colours used instead.
-        SDL_Palette *exact = SDL_AllocPalette(static_cast<int>(colours.size()));
+        SDL_Palette* exact = SDL_AllocPalette(static_cast<int>(colours.size()));
         if (!exact) {
             return nullptr;
         }
@@ -320,7 +320,7 @@ SDL_Surface *makeSurface(const ArtImage &image, PngLayout layout) {
         if (rc != 0) {
             return nullptr;
         }
-        auto *pixels = static_cast<std::uint8_t *>(surface->pixels);
+        auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
         for (int y = 0; y < image.height; ++y) {
             for (int x = 0; x < image.width; ++x) {
                 pixels[y * surface->pitch + x] =
@@ -338,11 +338,11 @@ SDL_Surface *makeSurface(const ArtImage &image, PngLayout layout) {
     if (!surface) {
         return nullptr;
     }
-    auto *pixels = static_cast<std::uint8_t *>(surface->pixels);
+    auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const Colour c = image.at(x, y);
-            std::uint8_t *p = pixels + y * surface->pitch + x * bytes;
+            std::uint8_t* p = pixels + y * surface->pitch + x * bytes;
             // RGB24 and RGBA32 are byte orders (r, g, b[, a]) on every host.
             p[0] = c.r;
             p[1] = c.g;
@@ -357,7 +357,7 @@ SDL_Surface *makeSurface(const ArtImage &image, PngLayout layout) {
     return surface.release();
 }
 
-void writePng(const ArtImage &image, const std::string &path, PngLayout layout) {
+void writePng(const ArtImage& image, const std::string& path, PngLayout layout) {
     SurfacePtr surface(makeSurface(image, layout));
     if (!surface) {
         throw ArtError(path, 0, std::string("cannot build the picture: ") + SDL_GetError());

@@ -19,21 +19,19 @@ struct Colour {
     std::uint8_t b = 0;
     std::uint8_t a = 255;
 
-    bool operator==(const Colour &o) const {
-        return r == o.r && g == o.g && b == o.b && a == o.a;
-    }
-    bool operator!=(const Colour &o) const { return !(*this == o); }
+    bool operator==(const Colour& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
+    bool operator!=(const Colour& o) const { return !(*this == o); }
 };
 
 // A problem with a source, or with writing its picture. what() is the whole
 // one-line message, "file:line: text" when a line is to blame.
 class ArtError : public std::runtime_error {
 public:
-    ArtError(const std::string &file, int line, const std::string &text);
+    ArtError(const std::string& file, int line, const std::string& text);
 
-    const std::string &file() const { return file_; }
+    const std::string& file() const { return file_; }
     int line() const { return line_; } // 0 when no single line is to blame
-    const std::string &text() const { return text_; }
+    const std::string& text() const { return text_; }
 
 private:
     std::string file_;
@@ -68,8 +66,8 @@ struct ArtImage {
 constexpr int kMaxSide = 1024;
 
 // Throws ArtError naming `name` and the offending line.
-ArtImage parseArtSource(std::istream &in, const std::string &name);
-ArtImage loadArtSource(const std::string &path);
+ArtImage parseArtSource(std::istream& in, const std::string& name);
+ArtImage loadArtSource(const std::string& path);
 
 // How the PNG stores its pixels.
 enum class PngLayout {
@@ -79,9 +77,9 @@ enum class PngLayout {
 
 // Builds the surface that IMG_SavePNG will write: INDEX8 for Indexed,
 // RGB24 or RGBA32 for TrueColour. The caller frees it with SDL_FreeSurface.
-SDL_Surface *makeSurface(const ArtImage &image, PngLayout layout);
+SDL_Surface* makeSurface(const ArtImage& image, PngLayout layout);
 
 // Writes the picture; throws ArtError (line 0) naming `path` on failure.
-void writePng(const ArtImage &image, const std::string &path, PngLayout layout);
+void writePng(const ArtImage& image, const std::string& path, PngLayout layout);
 
 } // namespace arttool

@@ -47,7 +47,7 @@ int usage() {
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     arttool::PngLayout layout = arttool::PngLayout::Indexed;
     std::string paths[2];
     int pathCount = 0;
@@ -82,7 +82,7 @@ int main(int argc, char **argv) {
     try {
         const arttool::ArtImage image = arttool::loadArtSource(paths[0]);
         arttool::writePng(image, paths[1], layout);
-    } catch (const arttool::ArtError &e) {
+    } catch (const arttool::ArtError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         IMG_Quit();
         return 1;
