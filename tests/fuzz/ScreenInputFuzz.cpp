@@ -6,6 +6,7 @@
 #include "Canvas.h"
 #include "FieldRules.h"
 #include "InGameStateProbe.h"
+#include "UnreadEvents.h"
 
 #include "FramePacer.h"
 #include "states/EndingState.h"
@@ -77,28 +78,12 @@ std::string findResourceFolder() {
 const SDL_Keycode meaningfulKeys[] = {SDLK_ESCAPE, SDLK_w,      SDLK_a,      SDLK_s, SDLK_d, SDLK_h,
                                       SDLK_UP,     SDLK_RETURN, SDLK_LSHIFT, 'W',    'H'};
 
-// Event kinds the screens read, then ones they do not; the last slot takes
-// a type straight from the bytes.
-const Uint32 eventTypes[] = {SDL_KEYDOWN,
-                             SDL_KEYUP,
-                             SDL_MOUSEMOTION,
-                             SDL_MOUSEBUTTONDOWN,
-                             SDL_MOUSEBUTTONUP,
-                             SDL_QUIT,
-                             SDL_WINDOWEVENT,
-                             SDL_TEXTINPUT,
-                             SDL_TEXTEDITING,
-                             SDL_MOUSEWHEEL,
-                             SDL_JOYAXISMOTION,
-                             SDL_JOYBUTTONDOWN,
-                             SDL_CONTROLLERBUTTONDOWN,
-                             SDL_FINGERDOWN,
-                             SDL_KEYMAPCHANGED,
-                             SDL_RENDER_TARGETS_RESET,
-                             SDL_DISPLAYEVENT,
-                             SDL_USEREVENT,
-                             SDL_LASTEVENT - 1};
-constexpr size_t typeCount = sizeof eventTypes / sizeof eventTypes[0];
+// Event kinds the screens read; the kinds after them are the unread ones,
+// and the last slot takes a type straight from the bytes.
+const Uint32 readEventTypes[] = {SDL_KEYDOWN, SDL_KEYUP, SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN,
+                                 SDL_MOUSEBUTTONUP};
+constexpr size_t readTypeCount = sizeof readEventTypes / sizeof readEventTypes[0];
+constexpr size_t typeCount = readTypeCount + unreadEventTypeCount;
 
 SDL_Event makeEvent(FuzzedDataProvider& bytes) {
     SDL_Event event;
@@ -109,7 +94,8 @@ SDL_Event makeEvent(FuzzedDataProvider& bytes) {
         bytes.ConsumeData(&event, sizeof event);
         return event;
     }
-    event.type = eventTypes[kind];
+    event.type =
+        kind < readTypeCount ? readEventTypes[kind] : unreadEventTypes[kind - readTypeCount];
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:

@@ -4,6 +4,7 @@
 #include "Canvas.h"
 #include "FieldRules.h"
 #include "InGameStateProbe.h"
+#include "UnreadEvents.h"
 
 #include "states/EndingState.h"
 #include "states/InGameState.h"
@@ -99,24 +100,7 @@ public:
             event.button.y = coordinate();
             break;
         case 6: {
-            static const Uint32 others[] = {SDL_QUIT,
-                                            SDL_WINDOWEVENT,
-                                            SDL_TEXTINPUT,
-                                            SDL_TEXTEDITING,
-                                            SDL_MOUSEWHEEL,
-                                            SDL_JOYAXISMOTION,
-                                            SDL_JOYBUTTONDOWN,
-                                            SDL_JOYHATMOTION,
-                                            SDL_CONTROLLERBUTTONDOWN,
-                                            SDL_FINGERDOWN,
-                                            SDL_KEYMAPCHANGED,
-                                            SDL_RENDER_TARGETS_RESET,
-                                            SDL_APP_WILLENTERBACKGROUND,
-                                            SDL_DISPLAYEVENT,
-                                            SDL_SYSWMEVENT,
-                                            SDL_USEREVENT,
-                                            SDL_LASTEVENT - 1};
-            event.type = others[pick(sizeof others / sizeof others[0])];
+            event.type = unreadEventTypes[pick(unreadEventTypeCount)];
             break;
         }
         case 7: // a key event whose other fields are noise
