@@ -3,7 +3,7 @@
 # Builds the art tool (make_art) and the target kestrival_assets, which makes
 #   ${CMAKE_BINARY_DIR}/res/{background,player,opponent,heart,damage,logo}.png
 #   ${CMAKE_BINARY_DIR}/res/font.ttf
-#   ${CMAKE_BINARY_DIR}/icons/kestrival.png
+#   ${CMAKE_BINARY_DIR}/icons/<size>/kestrival.png   (16, 32, 48, 64, 128, 256)
 # from the text sources in art/ and a font from a Debian package. Each picture
 # is made again when its source or the tool changes.
 #
@@ -13,7 +13,10 @@
 #   KESTRIVAL_ART_SOURCES       the art sources the build turns into pictures
 #   KESTRIVAL_ASSET_DIR         ${CMAKE_BINARY_DIR}/res, the game's ./res/
 #   KESTRIVAL_ASSET_FILES       everything the build puts in there
-#   KESTRIVAL_ICON_FILE         the application icon
+#   KESTRIVAL_ICON_DIR          folder of the icon sizes, one subfolder each
+#   KESTRIVAL_ICON_SIZES        the sizes drawn, in pixels
+#   KESTRIVAL_ICON_FILES        the icons, in the order of KESTRIVAL_ICON_SIZES
+#   KESTRIVAL_ICON_FILE         the 32-pixel one, where one icon is wanted
 #   KESTRIVAL_FONT_SOURCE       the font file that res/font.ttf is made from
 #   KESTRIVAL_FONT_SUBSET       whether res/font.ttf is cut down from it
 #   KESTRIVAL_FONT_PACKAGE      the Debian package that ships it
@@ -70,7 +73,6 @@ endif()
 
 # The pictures.
 set(KESTRIVAL_ASSET_DIR "${CMAKE_BINARY_DIR}/res")
-set(KESTRIVAL_ICON_FILE "${CMAKE_BINARY_DIR}/icons/kestrival.png")
 set(_kestrival_pictures background player opponent heart damage logo)
 
 set(KESTRIVAL_ART_SOURCES "")
@@ -90,15 +92,36 @@ foreach(_name IN LISTS _kestrival_pictures)
   list(APPEND KESTRIVAL_ASSET_FILES "${_out}")
 endforeach()
 
-set(_src "${KESTRIVAL_ART_DIR}/icon.txt")
-add_custom_command(
-  OUTPUT "${KESTRIVAL_ICON_FILE}"
-  COMMAND "${CMAKE_COMMAND}" -E make_directory "${CMAKE_BINARY_DIR}/icons"
-  COMMAND make_art "${_src}" "${KESTRIVAL_ICON_FILE}"
-  DEPENDS make_art "${_src}"
-  COMMENT "Drawing icons/kestrival.png"
-  VERBATIM)
-list(APPEND KESTRIVAL_ART_SOURCES "${_src}")
+# The application icon at every size the icon theme asks for. Each size is
+# one of two hand-drawn grids scaled by a whole number, so every pixel of
+# the drawing is a square block and the pixel look holds at 256 as at 16:
+# icon-16.txt (16 x 16) for 16 and 48, icon.txt (32 x 32) for the rest.
+set(KESTRIVAL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
+set(KESTRIVAL_ICON_SIZES 16 32 48 64 128 256)
+set(KESTRIVAL_ICON_FILES "")
+foreach(_size IN LISTS KESTRIVAL_ICON_SIZES)
+  if(_size EQUAL 16 OR _size EQUAL 48)
+    set(_src "${KESTRIVAL_ART_DIR}/icon-16.txt")
+    math(EXPR _scale "${_size} / 16")
+  else()
+    set(_src "${KESTRIVAL_ART_DIR}/icon.txt")
+    math(EXPR _scale "${_size} / 32")
+  endif()
+  set(_out "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
+  add_custom_command(
+    OUTPUT "${_out}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ICON_DIR}/${_size}"
+    COMMAND make_art --scale ${_scale} "${_src}" "${_out}"
+    DEPENDS make_art "${_src}"
+    COMMENT "Drawing icons/${_size}/kestrival.png"
+    VERBATIM)
+  list(APPEND KESTRIVAL_ICON_FILES "${_out}")
+endforeach()
+# The one size that stands for the icon where only one is wanted.
+set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
+list(APPEND KESTRIVAL_ART_SOURCES "${KESTRIVAL_ART_DIR}/icon.txt" "${KESTRIVAL_ART_DIR}/icon-16.txt")
+unset(_scale)
+unset(_size)
 
 # The game opens its font anew for every frame, so the less the font holds,
 # the cheaper each frame's text: the build keeps only the printable ASCII
@@ -131,7 +154,7 @@ endif()
 list(APPEND KESTRIVAL_ASSET_FILES "${KESTRIVAL_ASSET_DIR}/font.ttf")
 
 add_custom_target(kestrival_assets ALL
-  DEPENDS ${KESTRIVAL_ASSET_FILES} "${KESTRIVAL_ICON_FILE}"
+  DEPENDS ${KESTRIVAL_ASSET_FILES} ${KESTRIVAL_ICON_FILES}
   SOURCES ${KESTRIVAL_ART_SOURCES})
 
 unset(_src)

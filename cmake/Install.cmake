@@ -1,21 +1,28 @@
 # Install rules and the Debian package.
 #
-# Layout under the install prefix:
-#   bin/kestrival                         launcher: goes to the data folder, runs the game
-#   share/kestrival/kestrival             the game itself
-#   share/kestrival/res/                  its pictures and font (it reads ./res/...)
-#   share/applications/kestrival.desktop  the menu entry
-#   share/icons/hicolor/NxN/apps/kestrival.png
+# Layout under the install prefix, Debian's place for games:
+#   games/kestrival                      launcher: goes to the data folder, runs the game
+#   lib/games/kestrival/kestrival        the game itself
+#   share/games/kestrival/res/           its pictures and font (it reads ./res/...)
+#   share/applications/org.kestrival.Kestrival.desktop   the menu entry
+#   share/metainfo/org.kestrival.Kestrival.metainfo.xml  what software centres list
+#   share/icons/hicolor/NxN/apps/kestrival.png           16 to 256 pixels
 #   share/man/man6/kestrival.6.gz
+#   share/doc/kestrival/copyright, changelog.gz          licences (the font's too)
+#
+# Under the player's home (cmake --install build --prefix ~/.local) the
+# launcher goes to bin/ instead, which Debian's login scripts put on the PATH
+# while ~/.local/games is on nobody's. Both folders lie one level below the
+# prefix, so one launcher finds the game from either.
 #
 # The game has no command line and finds its files only relative to its
 # working directory, so the launcher is what lets it start from anywhere. It
-# locates the data folder relative to its own (symlink-resolved) location, so
-# the same tree works for a package built for /usr and for an install under
+# locates the game relative to its own (symlink-resolved) location, so the
+# same tree works for a package built for /usr and for an install under
 # $HOME/.local.
 #
-# The font: the build's res/font.ttf is installed with its licence text
-# beside it (copy). When the build uses the whole system font rather than a
+# The font: the build's res/font.ttf is installed, its licence text goes in
+# the copyright file. When the build uses the whole system font rather than a
 # cut-down one (KESTRIVAL_FONT_SUBSET off), KESTRIVAL_FONT_INSTALL=link
 # installs a symbolic link to that font instead, and the package depends on
 # the Debian package that ships it.
@@ -33,19 +40,39 @@ if(KESTRIVAL_FONT_INSTALL STREQUAL "link" AND KESTRIVAL_FONT_SUBSET)
   message(FATAL_ERROR "KESTRIVAL_FONT_INSTALL=link installs the whole system font, but the game "
                       "is built with a cut-down one: set KESTRIVAL_FONT_SUBSET=OFF as well")
 endif()
-set(KESTRIVAL_MAINTAINER "Kestrival developers" CACHE STRING
-    "Maintainer named in the Debian package")
+# example.org is reserved for examples, so the default reaches nobody by
+# mistake; whoever publishes a package sets a real address here.
+set(KESTRIVAL_MAINTAINER "Kestrival developers <kestrival@example.org>" CACHE STRING
+    "Maintainer of the Debian package, as \"Name <address>\"")
+# Earlier builds cached a name without an address; take the new default.
+if(KESTRIVAL_MAINTAINER STREQUAL "Kestrival developers")
+  set_property(CACHE KESTRIVAL_MAINTAINER PROPERTY VALUE "Kestrival developers <kestrival@example.org>")
+  set(KESTRIVAL_MAINTAINER "Kestrival developers <kestrival@example.org>")
+endif()
+if(NOT KESTRIVAL_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
+  message(FATAL_ERROR "KESTRIVAL_MAINTAINER must read \"Name <address>\", not '${KESTRIVAL_MAINTAINER}'")
+endif()
+set(KESTRIVAL_LAUNCHER_DIR "" CACHE STRING
+    "Folder under the prefix for the launcher; empty: bin inside \$HOME, games elsewhere")
 
 # Relative to the prefix, as the package and a local install both need.
-set(KESTRIVAL_INSTALL_DATA_DIR "${CMAKE_INSTALL_DATADIR}/kestrival")
+set(KESTRIVAL_INSTALL_PROGRAM_DIR "lib/games/kestrival")
+set(KESTRIVAL_INSTALL_DATA_DIR "share/games/kestrival")
+set(KESTRIVAL_INSTALL_DOC_DIR "${CMAKE_INSTALL_DATADIR}/doc/kestrival")
 set(KESTRIVAL_INSTALL_MAN_DIR "${CMAKE_INSTALL_MANDIR}/man6")
-file(RELATIVE_PATH KESTRIVAL_LAUNCHER_TO_DATA
-     "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/kestrival")
+# From the launcher's folder, games/ or bin/ alike.
+set(KESTRIVAL_LAUNCHER_TO_PROGRAM "../${KESTRIVAL_INSTALL_PROGRAM_DIR}")
+set(KESTRIVAL_LAUNCHER_TO_DATA "../${KESTRIVAL_INSTALL_DATA_DIR}")
+
+# The name software centres and the menu know the game by. It is written as
+# the project's own domain would give it.
+set(KESTRIVAL_APP_ID "org.kestrival.Kestrival")
+set(KESTRIVAL_ICON_NAME "kestrival")
 
 set(_kestrival_pkg_src "${CMAKE_CURRENT_LIST_DIR}/../packaging")
 set(KESTRIVAL_PACKAGING_BINARY_DIR "${CMAKE_BINARY_DIR}/packaging")
 set(KESTRIVAL_LAUNCHER "${KESTRIVAL_PACKAGING_BINARY_DIR}/kestrival")
-set(KESTRIVAL_DESKTOP_FILE "${_kestrival_pkg_src}/kestrival.desktop")
+set(KESTRIVAL_DESKTOP_FILE "${_kestrival_pkg_src}/${KESTRIVAL_APP_ID}.desktop")
 set(KESTRIVAL_MANUAL "${KESTRIVAL_PACKAGING_BINARY_DIR}/kestrival.6")
 
 configure_file("${_kestrival_pkg_src}/kestrival.in" "${KESTRIVAL_LAUNCHER}"
@@ -53,28 +80,48 @@ configure_file("${_kestrival_pkg_src}/kestrival.in" "${KESTRIVAL_LAUNCHER}"
                                       GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 configure_file("${_kestrival_pkg_src}/kestrival.6.in" "${KESTRIVAL_MANUAL}" @ONLY)
 
-# Debian keeps manual pages compressed; gzip -n leaves the name and time out,
-# so the same source always gives the same bytes.
-find_program(KESTRIVAL_GZIP gzip)
-if(KESTRIVAL_GZIP)
-  set(_kestrival_man_gz "${KESTRIVAL_PACKAGING_BINARY_DIR}/man/kestrival.6.gz")
+# The copyright file, the changelog and the AppStream metadata.
+include("${CMAKE_CURRENT_LIST_DIR}/PackageMetadata.cmake")
+
+# Debian keeps manual pages and changelogs compressed; gzip -n leaves the name
+# and time out, so the same source always gives the same bytes.
+find_program(KESTRIVAL_GZIP gzip REQUIRED)
+# _kestrival_gzip(SOURCE NAME OUT_VAR): a target-built NAME.gz of SOURCE.
+function(_kestrival_gzip source name out_var)
+  set(_dir "${KESTRIVAL_PACKAGING_BINARY_DIR}/gz")
   add_custom_command(
-    OUTPUT "${_kestrival_man_gz}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_PACKAGING_BINARY_DIR}/man"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_MANUAL}" "${KESTRIVAL_PACKAGING_BINARY_DIR}/man/kestrival.6"
-    COMMAND "${KESTRIVAL_GZIP}" -9 -n -f "${KESTRIVAL_PACKAGING_BINARY_DIR}/man/kestrival.6"
-    DEPENDS "${KESTRIVAL_MANUAL}"
-    COMMENT "Compressing the manual page"
+    OUTPUT "${_dir}/${name}.gz"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_dir}"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${source}" "${_dir}/${name}"
+    COMMAND "${KESTRIVAL_GZIP}" -9 -n -f "${_dir}/${name}"
+    DEPENDS "${source}"
+    COMMENT "Compressing ${name}"
     VERBATIM)
-  add_custom_target(kestrival_manual ALL DEPENDS "${_kestrival_man_gz}")
-  set(KESTRIVAL_INSTALLED_MANUAL "${_kestrival_man_gz}")
-else()
-  set(KESTRIVAL_INSTALLED_MANUAL "${KESTRIVAL_MANUAL}")
-endif()
+  set(${out_var} "${_dir}/${name}.gz" PARENT_SCOPE)
+endfunction()
+_kestrival_gzip("${KESTRIVAL_MANUAL}" kestrival.6 KESTRIVAL_INSTALLED_MANUAL)
+_kestrival_gzip("${KESTRIVAL_CHANGELOG}" changelog KESTRIVAL_INSTALLED_CHANGELOG)
+add_custom_target(kestrival_compressed_docs ALL
+  DEPENDS "${KESTRIVAL_INSTALLED_MANUAL}" "${KESTRIVAL_INSTALLED_CHANGELOG}")
+
+# The launcher. Where it goes is settled when installing, as only then the
+# prefix is known: cmake --install takes --prefix after the build.
+install(CODE "
+  set(_dir \"${KESTRIVAL_LAUNCHER_DIR}\")
+  if(_dir STREQUAL \"\")
+    set(_dir games)
+    if(DEFINED ENV{HOME} AND NOT \"\$ENV{HOME}\" STREQUAL \"/\")
+      set(_home \"\$ENV{HOME}\")
+      cmake_path(IS_PREFIX _home \"\${CMAKE_INSTALL_PREFIX}\" NORMALIZE _in_home)
+      if(_in_home)
+        set(_dir bin)
+      endif()
+    endif()
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${_dir}\" TYPE PROGRAM FILES \"${KESTRIVAL_LAUNCHER}\")
+")
 
 # The game and its data.
-install(PROGRAMS "${KESTRIVAL_LAUNCHER}" DESTINATION "${CMAKE_INSTALL_BINDIR}")
-
 set(_kestrival_pictures ${KESTRIVAL_ASSET_FILES})
 list(FILTER _kestrival_pictures EXCLUDE REGEX "/font\\.ttf$")
 install(FILES ${_kestrival_pictures} DESTINATION "${KESTRIVAL_INSTALL_DATA_DIR}/res")
@@ -87,44 +134,40 @@ if(KESTRIVAL_FONT_INSTALL STREQUAL "link")
           DESTINATION "${KESTRIVAL_INSTALL_DATA_DIR}/res")
 else()
   install(FILES "${KESTRIVAL_ASSET_DIR}/font.ttf" DESTINATION "${KESTRIVAL_INSTALL_DATA_DIR}/res")
-  install(FILES "${KESTRIVAL_FONT_LICENSE_FILE}"
-          DESTINATION "${KESTRIVAL_INSTALL_DATA_DIR}/res" RENAME font-licence.txt)
 endif()
 
 # The executable is defined after this file is included; its install rule has
 # to wait until the top level is read.
 function(_kestrival_install_game)
-  install(TARGETS kestrival RUNTIME DESTINATION "${KESTRIVAL_INSTALL_DATA_DIR}")
+  install(TARGETS kestrival RUNTIME DESTINATION "${KESTRIVAL_INSTALL_PROGRAM_DIR}")
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kestrival_install_game)
 
-# Desktop integration.
+# Desktop integration and documents.
 install(FILES "${KESTRIVAL_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${KESTRIVAL_METAINFO}" DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${KESTRIVAL_INSTALLED_MANUAL}" DESTINATION "${KESTRIVAL_INSTALL_MAN_DIR}")
+install(FILES "${KESTRIVAL_COPYRIGHT}" "${KESTRIVAL_INSTALLED_CHANGELOG}"
+        DESTINATION "${KESTRIVAL_INSTALL_DOC_DIR}")
 
-# The icon is drawn at build time, so its size is only known then: the install
-# step reads it from the PNG header and picks the matching hicolor folder.
-install(CODE "
-  set(_icon \"${KESTRIVAL_ICON_FILE}\")
-  file(READ \"\${_icon}\" _ihdr OFFSET 16 LIMIT 8 HEX)
-  string(SUBSTRING \"\${_ihdr}\" 0 8 _w)
-  string(SUBSTRING \"\${_ihdr}\" 8 8 _h)
-  math(EXPR _w \"0x\${_w}\")
-  math(EXPR _h \"0x\${_h}\")
-  if(NOT _w EQUAL _h)
-    message(FATAL_ERROR \"The icon \${_icon} is \${_w}x\${_h}; the icon theme wants a square one.\")
-  endif()
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/icons/hicolor/\${_w}x\${_h}/apps\"
-       TYPE FILE FILES \"\${_icon}\")
-")
+# The art tool draws every size of the icon at build time.
+foreach(_size IN LISTS KESTRIVAL_ICON_SIZES)
+  install(FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png"
+          DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps"
+          RENAME "${KESTRIVAL_ICON_NAME}.png")
+endforeach()
 
-# The Debian package: cpack -G DEB in the build folder.
+# The Debian package: cpack -G DEB in the build folder. The install runs
+# with the prefix /usr into a staging DESTDIR, so the launcher's folder is
+# picked for /usr, wherever the build folder lies.
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "kestrival")
-set(CPACK_PACKAGE_VENDOR "${KESTRIVAL_MAINTAINER}")
+set(CPACK_PACKAGE_VENDOR "Kestrival developers")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small arcade game of dodging and collecting hearts")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_SET_DESTDIR ON)
+set(CPACK_INSTALL_PREFIX "/usr")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KESTRIVAL_MAINTAINER}")

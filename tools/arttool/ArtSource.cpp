@@ -283,6 +283,31 @@ ArtImage loadArtSource(const std::string& path) {
     return parseArtSource(in, path);
 }
 
+ArtImage scaleUp(const ArtImage& image, int factor) {
+    if (factor < 1 || factor > kMaxScale) {
+        throw ArtError(image.name, 0,
+                       "scale " + std::to_string(factor) + " is outside 1 to " +
+                           std::to_string(kMaxScale));
+    }
+    if (image.width * factor > kMaxSide || image.height * factor > kMaxSide) {
+        throw ArtError(image.name, 0,
+                       "scaled by " + std::to_string(factor) + " the picture would be " +
+                           std::to_string(image.width * factor) + " x " +
+                           std::to_string(image.height * factor) + ", the limit is " +
+                           std::to_string(kMaxSide));
+    }
+    ArtImage big = image;
+    big.width = image.width * factor;
+    big.height = image.height * factor;
+    big.indices.resize(static_cast<std::size_t>(big.width) * big.height);
+    for (int y = 0; y < big.height; ++y) {
+        for (int x = 0; x < big.width; ++x) {
+            big.indices[y * big.width + x] = image.indices[(y / factor) * image.width + x / factor];
+        }
+    }
+    return big;
+}
+
 SDL_Surface* makeSurface(const ArtImage& image, PngLayout layout) {
     if (layout == PngLayout::Indexed) {
         SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 8,

@@ -69,6 +69,13 @@ constexpr int kMaxSide = 1024;
 ArtImage parseArtSource(std::istream& in, const std::string& name);
 ArtImage loadArtSource(const std::string& path);
 
+// Each pixel becomes a factor x factor block of the same colour, so a
+// picture drawn for a small size keeps its hard pixel edges when big.
+// Throws ArtError (line 0) for a factor outside 1..kMaxScale or a result
+// larger than kMaxSide.
+constexpr int kMaxScale = 16;
+ArtImage scaleUp(const ArtImage& image, int factor);
+
 // How the PNG stores its pixels.
 enum class PngLayout {
     Indexed,   // 8-bit palette, one fully transparent index if needed

@@ -1,6 +1,6 @@
 // make_art: turns one of Kestrival's text art sources into a PNG.
 //
-//   make_art [--layout indexed|truecolour] SOURCE.txt OUTPUT.png
+//   make_art [--layout indexed|truecolour] [--scale N] SOURCE.txt OUTPUT.png
 //
 // A source is plain text, read line by line:
 //
@@ -26,6 +26,9 @@
 // otherwise. The game decodes every picture each frame and the palette PNGs
 // are the quickest to decode and the smallest (see art/README.md).
 //
+// --scale N (1 to 16, default 1) writes every pixel of the grid as an N x N
+// block, as the icon's larger sizes are made.
+//
 // A bad source is reported as one line "FILE:LINE: what is wrong" on stderr
 // and the exit status is 1; usage mistakes exit with 2.
 #define SDL_MAIN_HANDLED
@@ -35,13 +38,15 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
 
 int usage() {
-    std::fprintf(stderr, "usage: make_art [--layout indexed|truecolour] SOURCE.txt OUTPUT.png\n");
+    std::fprintf(stderr,
+                 "usage: make_art [--layout indexed|truecolour] [--scale N] SOURCE.txt OUTPUT.png\n");
     return 2;
 }
 
@@ -51,6 +56,7 @@ int main(int argc, char** argv) {
     arttool::PngLayout layout = arttool::PngLayout::Indexed;
     std::string paths[2];
     int pathCount = 0;
+    int scale = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--layout") {
@@ -66,6 +72,19 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "make_art: unknown layout '%s'\n", value.c_str());
                 return usage();
             }
+        } else if (arg == "--scale") {
+            if (i + 1 >= argc) {
+                return usage();
+            }
+            const std::string value = argv[++i];
+            char* end = nullptr;
+            const long n = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || n < 1 || n > arttool::kMaxScale) {
+                std::fprintf(stderr, "make_art: the scale must be a whole number from 1 to %d, not '%s'\n",
+                             arttool::kMaxScale, value.c_str());
+                return usage();
+            }
+            scale = static_cast<int>(n);
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "make_art: unknown option '%s'\n", arg.c_str());
             return usage();
@@ -80,7 +99,7 @@ int main(int argc, char** argv) {
     }
 
     try {
-        const arttool::ArtImage image = arttool::loadArtSource(paths[0]);
+        const arttool::ArtImage image = arttool::scaleUp(arttool::loadArtSource(paths[0]), scale);
         arttool::writePng(image, paths[1], layout);
     } catch (const arttool::ArtError& e) {
         std::fprintf(stderr, "%s\n", e.what());
