@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The launcher on a made-up install tree whose "game" is a stand-in script
 # that records where it was started and exits with a chosen status: however
-# the launcher is reached, the game must run in its data folder, and its
-# status must come back unchanged.
+# the launcher is reached, from games/ as in the package or bin/ as in a
+# home install, the game must run in its data folder, and its status must
+# come back unchanged.
 set -u
 . "$(dirname "$0")/layout.sh"
 scratch=$1
@@ -10,21 +11,18 @@ scratch=$1
 rm -rf "$scratch"
 # A space in the prefix catches unquoted paths.
 prefix="$scratch/my games/prefix"
-mkdir -p "$prefix/$BIN_DIR" "$prefix/$DATA_DIR/res" "$scratch/home/bin" "$scratch/links"
-cp "$LAUNCHER" "$prefix/$BIN_DIR/kestrival"
-cat >"$prefix/$DATA_DIR/kestrival" <<'GAME'
+mkdir -p "$prefix/games" "$prefix/bin" "$prefix/$PROGRAM_DIR" "$prefix/$DATA_DIR/res" \
+    "$scratch/home/bin" "$scratch/links"
+cp "$LAUNCHER" "$prefix/games/kestrival"
+cp "$LAUNCHER" "$prefix/bin/kestrival"
+cat >"$prefix/$PROGRAM_DIR/kestrival" <<'GAME'
 #!/bin/sh
 pwd -P >"$STAND_IN_LOG"
 [ -d res ] || exit 99
 exit "${STAND_IN_STATUS:-0}"
 GAME
-chmod +x "$prefix/$DATA_DIR/kestrival"
+chmod +x "$prefix/$PROGRAM_DIR/kestrival"
 data=$(cd "$prefix/$DATA_DIR" && pwd -P)
-
-# Links a player might make: an absolute one in ~/bin, and a relative one to
-# that link.
-ln -s "$prefix/$BIN_DIR/kestrival" "$scratch/home/bin/kestrival"
-ln -s ../home/bin/kestrival "$scratch/links/kestrival"
 
 export STAND_IN_LOG="$scratch/started-in"
 stderr="$scratch/stderr"
@@ -39,40 +37,55 @@ launch() {
     status=$?
 }
 
-# how | folder started from | command
-while IFS='|' read -r how dir cmd; do
-    [ -n "$how" ] || continue
-    launch "$dir" 0 env PATH="$prefix/$BIN_DIR:$PATH" "$cmd"
-    if [ "$status" -ne 0 ] || [ "$(cat "$STAND_IN_LOG" 2>/dev/null)" != "$data" ]; then
-        fail "$how: status $status, game started in '$(cat "$STAND_IN_LOG" 2>/dev/null)', not '$data'; $(cat "$stderr")"
-    fi
-done <<CASES
+for BIN_DIR in games bin; do
+    # Links a player might make: an absolute one in ~/bin, and a relative one
+    # to that link.
+    ln -sfn "$prefix/$BIN_DIR/kestrival" "$scratch/home/bin/kestrival"
+    ln -sfn ../home/bin/kestrival "$scratch/links/kestrival"
+    # how | folder started from | command
+    while IFS='|' read -r how dir cmd; do
+        [ -n "$how" ] || continue
+        launch "$dir" 0 env PATH="$prefix/$BIN_DIR:$PATH" "$cmd"
+        if [ "$status" -ne 0 ] || [ "$(cat "$STAND_IN_LOG" 2>/dev/null)" != "$data" ]; then
+            fail "$BIN_DIR, $how: status $status, game started in '$(cat "$STAND_IN_LOG" 2>/dev/null)', not '$data'; $(cat "$stderr")"
+        fi
+    done <<CASES
 absolute path from /|/|$prefix/$BIN_DIR/kestrival
 relative path|$prefix|./$BIN_DIR/kestrival
 found on the PATH|$scratch/home|kestrival
 absolute link in ~/bin|/tmp|$scratch/home/bin/kestrival
 relative link to a link|$scratch/links|./kestrival
 CASES
+done
+BIN_DIR=games
 
 for expected in 0 1 2 42 255; do
     launch / "$expected" "$prefix/$BIN_DIR/kestrival"
     [ "$status" -eq "$expected" ] || fail "the game exited with $expected, the launcher with $status"
 done
 
-# A data folder that lost the game or its pictures: a message naming the
-# folder, a failure status, and no attempt to start anything.
-mv "$prefix/$DATA_DIR/res" "$prefix/$DATA_DIR/res.away"
-launch / 0 "$prefix/$BIN_DIR/kestrival"
-[ "$status" -ne 0 ] || fail "no res folder, yet the launcher succeeded"
-grep '^Kestrival: cannot find the game in ' "$stderr" | grep -qF "$DATA_DIR" ||
-    fail "no res folder: the message does not name the folder: $(cat "$stderr")"
-[ ! -e "$STAND_IN_LOG" ] || fail "no res folder, yet the game was started"
-mv "$prefix/$DATA_DIR/res.away" "$prefix/$DATA_DIR/res"
+# A tree that lost the game's pictures, its program or its data folder: a
+# message naming what is missing, a failure status, and no attempt to start
+# anything.
+# what is gone | how to take it away | how to put it back | the message names
+while IFS='|' read -r gone away back named; do
+    [ -n "$gone" ] || continue
+    eval "$away"
+    launch / 0 "$prefix/$BIN_DIR/kestrival"
+    [ "$status" -ne 0 ] || fail "no $gone, yet the launcher succeeded"
+    grep '^Kestrival: cannot find the game ' "$stderr" | grep -qF "$named" ||
+        fail "no $gone: the message does not name $named: $(cat "$stderr")"
+    [ ! -e "$STAND_IN_LOG" ] || fail "no $gone, yet the game was started"
+    eval "$back"
+done <<CASES
+res folder|mv "\$prefix/\$DATA_DIR/res" "\$prefix/\$DATA_DIR/res.away"|mv "\$prefix/\$DATA_DIR/res.away" "\$prefix/\$DATA_DIR/res"|$DATA_DIR/res
+program|chmod -x "\$prefix/\$PROGRAM_DIR/kestrival"|chmod +x "\$prefix/\$PROGRAM_DIR/kestrival"|$PROGRAM_DIR/kestrival
+data folder|mv "\$prefix/\$DATA_DIR" "\$prefix/data.away"|mv "\$prefix/data.away" "\$prefix/\$DATA_DIR"|$DATA_DIR
+CASES
 
-rm -rf "$prefix/$DATA_DIR"
+# Everything back: it starts again.
 launch / 0 "$prefix/$BIN_DIR/kestrival"
-[ "$status" -ne 0 ] && grep -q '^Kestrival: cannot find the game in ' "$stderr" ||
-    fail "no data folder: status $status, message: $(cat "$stderr")"
+[ "$status" -eq 0 ] || fail "with the tree restored the launcher fails: $(cat "$stderr")"
 
 [ "$FAILURES" -eq 0 ] || exit 1
 echo "launcher: all cases passed"

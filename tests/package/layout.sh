@@ -15,24 +15,34 @@ fail() {
     FAILURES=$((FAILURES + 1))
 }
 
-# check_layout PREFIX: everything a player needs, where the launcher, the menu
-# and the manual expect it, under one install prefix (an unpacked package's
-# usr/ or a local install's prefix).
+# check_layout PREFIX LAUNCHER_DIR: everything a player needs, where the
+# launcher, the menu, software centres and man expect it, under one install
+# prefix (an unpacked package's usr/ or a local install's prefix), with the
+# launcher in PREFIX/LAUNCHER_DIR (games or bin).
 check_layout() {
-    local prefix=$1
+    local prefix=$1 launcher_dir=$2
     local data="$prefix/$DATA_DIR"
+    local program="$prefix/$PROGRAM_DIR/kestrival"
+    local launcher="$prefix/$launcher_dir/kestrival"
 
-    [ -f "$prefix/$BIN_DIR/kestrival" ] && [ -x "$prefix/$BIN_DIR/kestrival" ] ||
-        fail "no executable launcher at $BIN_DIR/kestrival"
-    head -n 1 "$prefix/$BIN_DIR/kestrival" | grep -q '^#!' ||
-        fail "the launcher at $BIN_DIR/kestrival is not a script"
-    file -b "$data/kestrival" | grep -q '^ELF .*executable' ||
-        fail "no game executable at $DATA_DIR/kestrival: $(file -b "$data/kestrival")"
+    [ -f "$launcher" ] && [ -x "$launcher" ] || fail "no executable launcher at $launcher_dir/kestrival"
+    head -n 1 "$launcher" | grep -q '^#!' || fail "the launcher at $launcher_dir/kestrival is not a script"
+    local other
+    for other in bin games; do
+        [ "$other" = "$launcher_dir" ] || [ ! -e "$prefix/$other/kestrival" ] ||
+            fail "a second launcher at $other/kestrival, besides $launcher_dir/kestrival"
+    done
+    file -b "$program" | grep -q '^ELF .*executable' ||
+        fail "no game executable at $PROGRAM_DIR/kestrival: $(file -b "$program")"
     # A build-tree run path would make the installed game load libraries
     # from wherever it was built.
-    if readelf -d "$data/kestrival" 2>/dev/null | grep -E 'RPATH|RUNPATH' | grep -qF "$BUILD_DIR"; then
+    if readelf -d "$program" 2>/dev/null | grep -E 'RPATH|RUNPATH' | grep -qF "$BUILD_DIR"; then
         fail "the installed game has a run path into the build folder"
     fi
+    # The program is machine code, the data folder holds only data.
+    local stray
+    stray=$(find "$data" -type f -exec file -b {} + 2>/dev/null | grep '^ELF' | head -n 1)
+    [ -z "$stray" ] || fail "machine code in $DATA_DIR: $stray"
 
     local name
     for name in $GAME_FILES; do
@@ -43,28 +53,44 @@ check_layout() {
             fail "res/font.ttf should link to $FONT_SOURCE, is $(readlink "$data/res/font.ttf" || echo 'no link')"
     else
         [ -f "$data/res/font.ttf" ] && [ ! -L "$data/res/font.ttf" ] || fail "res/font.ttf should be a copy"
-        cmp -s "$data/res/font-licence.txt" "$FONT_LICENSE_FILE" ||
-            fail "the font's licence text is not beside the copied font"
     fi
 
+    # The licences and the changelog, where Debian looks for them.
+    cmp -s "$prefix/$DOC_DIR/copyright" "$COPYRIGHT" || fail "no copyright file (the built one) in $DOC_DIR"
+    gzip -dc "$prefix/$DOC_DIR/changelog.gz" 2>/dev/null | cmp -s - "$CHANGELOG" ||
+        fail "no compressed changelog (the built one) in $DOC_DIR"
+
     # The menu entry must name what is installed: the launcher on the PATH and
-    # an icon of the theme.
-    local desktop="$prefix/$APPS_DIR/kestrival.desktop"
+    # an icon of the theme; the metadata names the same entry and icon.
+    local desktop="$prefix/$APPS_DIR/$APP_ID.desktop"
     cmp -s "$desktop" "$DESKTOP_SOURCE" || fail "the installed menu entry differs from $DESKTOP_SOURCE"
+    cmp -s "$prefix/$METAINFO_DIR/$APP_ID.metainfo.xml" "$METAINFO" ||
+        fail "the installed AppStream metadata is not $METAINFO"
     local exec icon
     exec=$(sed -n 's/^Exec=//p' "$desktop")
     icon=$(sed -n 's/^Icon=//p' "$desktop")
-    [ "$exec" = kestrival ] && [ -x "$prefix/$BIN_DIR/$exec" ] ||
+    [ "$exec" = kestrival ] && [ -x "$prefix/$launcher_dir/$exec" ] ||
         fail "the menu entry runs '$exec', which is not the installed launcher"
+    [ "$icon" = "$ICON_NAME" ] || fail "the menu entry's icon is '$icon', not $ICON_NAME"
 
-    # The icon's folder must tell its real size, or themes scale it wrongly.
-    local size icons
-    size=$(identify -format '%wx%h' "$ICON_SOURCE")
-    icons=$(cd "$prefix/$ICON_THEME_DIR" 2>/dev/null && find . -name "$icon.png" | sed 's|^\./||')
-    [ "$icons" = "$size/apps/$icon.png" ] ||
-        fail "the icon should be at $ICON_THEME_DIR/$size/apps/$icon.png only, found: ${icons:-nothing}"
-    cmp -s "$prefix/$ICON_THEME_DIR/$size/apps/$icon.png" "$ICON_SOURCE" ||
-        fail "the installed icon is not the one the art tool drew"
+    # Every size, each in the folder of its real size, or themes scale it
+    # wrongly; and nothing else of ours in the theme.
+    local size found expected=""
+    for size in $ICON_SIZES; do
+        expected="$expected${size}x$size/apps/$icon.png"$'\n'
+        local png="$prefix/$ICON_THEME_DIR/${size}x$size/apps/$icon.png"
+        if [ ! -f "$png" ]; then
+            fail "no ${size}x$size icon"
+            continue
+        fi
+        [ "$(identify -format '%m %wx%h' "$png")" = "PNG ${size}x$size" ] ||
+            fail "the ${size}x$size icon is $(identify -format '%m %wx%h' "$png")"
+        cmp -s "$png" "$ICON_BUILD_DIR/$size/kestrival.png" ||
+            fail "the ${size}x$size icon is not the one the art tool drew"
+    done
+    found=$(cd "$prefix/$ICON_THEME_DIR" 2>/dev/null && find . -type f | sed 's|^\./||' | sort)
+    [ "$found" = "$(printf '%s' "$expected" | sort)" ] ||
+        fail "the icon theme holds: $(echo $found), expected: $(echo $expected)"
 
     local man="$prefix/$MAN_DIR/kestrival.6"
     if [ -f "$man.gz" ]; then

@@ -1,27 +1,43 @@
 #!/usr/bin/env bash
 # cmake --install into a home-style prefix, as the README tells a player to:
-# the tree is complete, and the real installed game is reached through a link
-# to the launcher from an unrelated folder. Without a display the game itself
-# refuses to start with its own message and status 1, which the launcher must
-# hand back unchanged.
+# the tree is complete with the launcher in bin/, and the real installed game
+# is reached through a link to the launcher from an unrelated folder. Without
+# a display the game itself refuses to start with its own message and status
+# 1, which the launcher must hand back unchanged; on a display it draws its
+# title screen and Escape ends it with 0. The same build installed to a
+# prefix outside the home puts the launcher in games/, as the package does.
 set -u
 . "$(dirname "$0")/layout.sh"
+. "$(dirname "$0")/title-screen.sh"
 scratch=$1
-prefix="$scratch/home/.local"
+home="$scratch/home"
+prefix="$home/.local"
 
 rm -rf "$scratch"
-mkdir -p "$scratch/home/bin"
-"$CMAKE" --install "$BUILD_DIR" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
-    { cat "$scratch/install.log" >&2; echo "FAIL: cmake --install failed" >&2; exit 1; }
-check_layout "$prefix"
+mkdir -p "$home/bin" "$scratch/elsewhere"
+# install_into PREFIX: cmake --install with the scratch home as $HOME.
+install_into() {
+    HOME="$home" "$CMAKE" --install "$BUILD_DIR" --prefix "$1" >"$scratch/install.log" 2>&1 ||
+        { cat "$scratch/install.log" >&2; echo "FAIL: cmake --install --prefix $1 failed" >&2; exit 1; }
+}
 
-ln -s ../.local/bin/kestrival "$scratch/home/bin/kestrival"
-(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$scratch/home/bin/kestrival") \
+install_into "$prefix"
+check_layout "$prefix" bin
+
+ln -s ../.local/bin/kestrival "$home/bin/kestrival"
+(cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$home/bin/kestrival") \
     >/dev/null 2>"$scratch/stderr"
 status=$?
 [ "$status" -eq 1 ] || fail "without a display the installed game ended with status $status, not 1"
 grep -q '^Kestrival: cannot open the window: ' "$scratch/stderr" ||
     fail "the installed game was not reached: $(cat "$scratch/stderr")"
+
+title_screen_check "$scratch/run" "$scratch/elsewhere" "$home/bin/kestrival"
+[ $? -ne 77 ] || echo "SKIP: the title screen check"
+
+# Outside the home: Debian's place for games, as /usr/local/games is.
+install_into "$scratch/opt/kestrival"
+check_layout "$scratch/opt/kestrival" games
 
 [ "$FAILURES" -eq 0 ] || exit 1
 echo "local install: all checks passed"

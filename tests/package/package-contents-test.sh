@@ -25,6 +25,9 @@ elif has_dependency "$FONT_PACKAGE"; then
     fail "the font is carried, yet Depends names $FONT_PACKAGE"
 fi
 
+[ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "version is '$(dpkg-deb -f "$deb" Version)'"
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$MAINTAINER" ] || fail "maintainer is '$(dpkg-deb -f "$deb" Maintainer)'"
+
 # Everything lies under /usr and belongs to root, whoever built the package.
 listing=$(dpkg-deb -c "$deb")
 outside=$(printf '%s\n' "$listing" | awk '{print $6}' | grep -v -e '^\./$' -e '^\./usr/' )
@@ -36,7 +39,11 @@ owners=$(printf '%s\n' "$listing" | awk '{print $2}' | sort -u)
 rm -rf "$scratch"
 mkdir -p "$scratch"
 dpkg-deb -x "$deb" "$scratch/root" || { echo "FAIL: dpkg-deb -x failed" >&2; exit 1; }
-check_layout "$scratch/root/usr"
+# Debian's games layout: the launcher in /usr/games, nothing on /usr/bin.
+check_layout "$scratch/root/usr" games
+[ ! -e "$scratch/root/usr/bin" ] || fail "the package has a usr/bin: $(ls "$scratch/root/usr/bin")"
+[ "$PROGRAM_DIR" = lib/games/kestrival ] && [ "$DATA_DIR" = share/games/kestrival ] ||
+    fail "the program and data folders are $PROGRAM_DIR and $DATA_DIR, not Debian's games folders"
 
 [ "$FAILURES" -eq 0 ] || exit 1
 echo "package contents: all checks passed"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The .deb as Debian's archive would judge it: lintian --pedantic finds no
+# error and no warning. The info and pedantic tags it still gives are
+# printed, so the log shows them.
+set -u
+. "$(dirname "$0")/layout.sh"
+scratch=$1
+deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
+[ -n "$deb" ] || { echo "FAIL: no package in $DEB_DIR" >&2; exit 1; }
+command -v lintian >/dev/null || { echo "SKIP: lintian is missing"; exit 77; }
+
+rm -rf "$scratch"
+mkdir -p "$scratch"
+
+# run_lintian DEB: the tags, one a line, in $scratch/report; sets status
+# (0 clean, 2 with errors, anything else: lintian itself failed).
+run_lintian() {
+    # Its own home, so lintian's user settings cannot change the verdict.
+    HOME="$scratch" lintian --pedantic --display-info --display-experimental --no-cfg "$1" \
+        >"$scratch/report" 2>"$scratch/stderr"
+    status=$?
+    grep -v 'running with root privileges' "$scratch/stderr" >&2
+}
+
+run_lintian "$deb"
+[ "$status" -eq 0 ] || fail "lintian ended with status $status"
+tags=$(cat "$scratch/report")
+bad=$(printf '%s\n' "$tags" | grep -E '^(E|W): ')
+[ -z "$bad" ] || fail "lintian errors or warnings:"$'\n'"$bad"
+
+# The same package without its copyright file: lintian must see that, or
+# the clean report above proves nothing.
+dpkg-deb -R "$deb" "$scratch/unpacked" || { echo "FAIL: dpkg-deb -R failed" >&2; exit 1; }
+rm "$scratch/unpacked/usr/$DOC_DIR/copyright"
+(cd "$scratch/unpacked/DEBIAN" && grep -v " usr/$DOC_DIR/copyright\$" md5sums >md5sums.new && mv md5sums.new md5sums)
+dpkg-deb --root-owner-group -b "$scratch/unpacked" "$scratch/broken.deb" >/dev/null ||
+    { echo "FAIL: dpkg-deb -b failed" >&2; exit 1; }
+run_lintian "$scratch/broken.deb"
+grep -q '^E: kestrival: no-copyright-file' "$scratch/report" ||
+    fail "lintian missed the removed copyright file: $(cat "$scratch/report")"
+
+[ "$FAILURES" -eq 0 ] || exit 1
+echo "lintian: no errors or warnings; remaining tags:"
+printf '%s\n' "$tags"
