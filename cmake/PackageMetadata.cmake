@@ -29,17 +29,14 @@ set(KESTRIVAL_METAINFO "${KESTRIVAL_PACKAGING_BINARY_DIR}/${KESTRIVAL_APP_ID}.me
 # _kestrival_dep5_text(TEXT OUT_VAR): TEXT as the body of a DEP-5 field:
 # every line indented by one space, blank lines as " .".
 function(_kestrival_dep5_text text out_var)
+  # Worked on the whole text: a list of lines would break at semicolons.
   string(REGEX REPLACE "\n+$" "" text "${text}")
-  string(REPLACE "\n" ";" lines "${text}")
-  set(body "")
-  foreach(line IN LISTS lines)
-    if(line MATCHES "^[ \t]*$")
-      string(APPEND body "\n .")
-    else()
-      string(APPEND body "\n ${line}")
-    endif()
-  endforeach()
-  set(${out_var} "${body}" PARENT_SCOPE)
+  string(REGEX REPLACE "[ \t]+\n" "\n" text "${text}")
+  string(REPLACE "\n" "\n " text "\n${text}")
+  string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+  string(REGEX REPLACE "\n \n" "\n .\n" text "${text}")
+  string(REGEX REPLACE "\n $" "\n ." text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
 endfunction()
 
 # The project's licence: LICENSE without its copyright line.
