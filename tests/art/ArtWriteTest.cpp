@@ -340,6 +340,21 @@ TEST(MakeArt, WritesThePicture) {
     }
 }
 
+TEST(MakeArt, ScalesByWholePixels) {
+    ScratchDir dir;
+    writeText(dir.file("ok.txt"), kSprite);
+    const std::string png = dir.file("big.png");
+    const RunResult r = runMakeArt("--scale 3 '" + dir.file("ok.txt") + "' '" + png + "'", dir);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    SurfacePtr loaded(IMG_Load(png.c_str()));
+    expectSamePixels(arttool::scaleUp(parse(kSprite), 3), loaded.get());
+    // Still the palette layout, with the same five entries as unscaled.
+    PngFacts facts = readPngFacts(png);
+    EXPECT_EQ(facts.colourType, 3);
+    EXPECT_EQ(facts.chunkLengths["PLTE"], 5u * 3);
+}
+
 TEST(MakeArt, RejectsABadSourceWithOneLine) {
     ScratchDir dir;
     struct Case {
@@ -377,6 +392,12 @@ TEST(MakeArt, RejectsBadUsage) {
         "--layout",
         "--layout sepia " + ok,
         "--shiny " + ok,
+        "--scale",
+        "--scale 0 " + ok,
+        "--scale 17 " + ok,
+        "--scale two " + ok,
+        "--scale 2x " + ok,
+        "--scale '' " + ok,
         ok + " extra",
     };
     for (const std::string& args : argLists) {

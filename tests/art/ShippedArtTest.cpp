@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 
 namespace fs = std::filesystem;
 using arttool::ArtImage;
@@ -49,7 +50,7 @@ TEST(ShippedArt, EverySourceParses) {
 TEST(ShippedArt, EveryPictureTheBuildMakesHasASource) {
     const auto names = shippedSources();
     for (const char* needed :
-         {"background", "player", "opponent", "heart", "damage", "logo", "icon"}) {
+         {"background", "player", "opponent", "heart", "damage", "logo", "icon", "icon-16"}) {
         EXPECT_EQ(names.count(needed), 1u) << "art/" << needed << ".txt is missing";
     }
 }
@@ -85,9 +86,43 @@ TEST(ShippedArt, SizesFitWhereTheGameDrawsThem) {
     EXPECT_EQ(230 % logo.width, 0);
     EXPECT_LE(std::abs(logo.height * (230 / logo.width) - 125), 1);
 
+    // The build scales these two by whole numbers to every icon size.
     const ArtImage icon = load("icon");
-    EXPECT_EQ(icon.width, icon.height);
-    EXPECT_GE(icon.width, 32);
+    EXPECT_EQ(icon.width, 32);
+    EXPECT_EQ(icon.height, 32);
+    const ArtImage small = load("icon-16");
+    EXPECT_EQ(small.width, 16);
+    EXPECT_EQ(small.height, 16);
+}
+
+// The 16-pixel icon is drawn by hand, not shrunk, so nothing keeps it the
+// same picture as the 32-pixel one but this: nearly every one of its pixels
+// has a colour found in the 2 x 2 block of the big icon it stands for, and
+// the see-through corners are the same.
+TEST(ShippedArt, SmallIconIsTheBigOneRedrawn) {
+    const ArtImage big = load("icon");
+    const ArtImage small = load("icon-16");
+    ASSERT_EQ(big.width, 2 * small.width);
+    ASSERT_EQ(big.height, 2 * small.height);
+    int matching = 0;
+    for (int y = 0; y < small.height; ++y) {
+        for (int x = 0; x < small.width; ++x) {
+            bool found = false;
+            for (int dy = 0; dy < 2; ++dy) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    found = found || big.at(2 * x + dx, 2 * y + dy) == small.at(x, y);
+                }
+            }
+            matching += found ? 1 : 0;
+        }
+    }
+    const int all = small.width * small.height;
+    EXPECT_GE(matching * 100, all * 85) << matching << " of " << all << " pixels match";
+    const int last = small.width - 1;
+    for (const auto& [x, y] : {std::pair{0, 0}, {last, 0}, {0, last}, {last, last}}) {
+        EXPECT_EQ(small.at(x, y).a, 0) << "corner " << x << "," << y;
+        EXPECT_EQ(big.at(2 * x + (x ? 1 : 0), 2 * y + (y ? 1 : 0)).a, 0);
+    }
 }
 
 TEST(ShippedArt, OpponentLooksUnlikeThePlayer) {

@@ -45,8 +45,9 @@
 namespace {
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: make_art [--layout indexed|truecolour] [--scale N] SOURCE.txt OUTPUT.png\n");
+    std::fprintf(
+        stderr,
+        "usage: make_art [--layout indexed|truecolour] [--scale N] SOURCE.txt OUTPUT.png\n");
     return 2;
 }
 
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             const long n = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || n < 1 || n > arttool::kMaxScale) {
-                std::fprintf(stderr, "make_art: the scale must be a whole number from 1 to %d, not '%s'\n",
+                std::fprintf(stderr,
+                             "make_art: the scale must be a whole number from 1 to %d, not '%s'\n",
                              arttool::kMaxScale, value.c_str());
                 return usage();
             }
