@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The README a newcomer reads first: every picture it shows is in the repo and
-# is a screenshot of the whole window, and every script it tells them to run
-# is there and runnable.
+# is a screenshot of the whole window, every script it tells them to run is
+# there and runnable, its list of packages by kind of work is what
+# scripts/setup-deps installs, and it names the licence that LICENSE holds.
 set -u
 . "$(dirname "$0")/layout.sh"
 readme="$SOURCE_DIR/README.md"
@@ -25,5 +26,24 @@ for script in $(grep -o 'scripts/[a-z-]*' "$readme" | sort -u); do
     [ -x "$SOURCE_DIR/$script" ] || fail "the README names $script, which is missing or not executable"
 done
 
+# "- `group`, what for: `package package ...`" in the Dependencies section.
+dependencies=$(awk '/^## Dependencies/ { inside = 1; next } /^## / { inside = 0 } inside' "$readme")
+for group in build test windows web; do
+    listed=$(printf '%s\n' "$dependencies" | sed -n "s/^- \`$group\`[^:]*: \`\(.*\)\`\$/\1/p" | tr ' ' '\n' | sort)
+    installed=$("$SOURCE_DIR/scripts/setup-deps" --list "$group" | sort)
+    [ -n "$installed" ] && [ "$listed" = "$installed" ] ||
+        fail "the README lists for '$group': $(echo $listed); setup-deps installs: $(echo $installed)"
+done
+for script in play test; do
+    groups=$(sed -n 's|^scripts/setup-deps ||p' "$SOURCE_DIR/scripts/$script")
+    printf '%s\n' "$dependencies" | grep -q "\`scripts/$script\` installs $(printf '%s' "$groups" | sed 's/\([a-z]*\)/`\1`/g; s/` `/` and `/g')[,)]" ||
+        fail "the README does not say that scripts/$script installs '$groups'"
+done
+
+grep -q 'This notice may not be removed or altered from any source distribution' "$SOURCE_DIR/LICENSE" ||
+    fail "LICENSE is missing or not the zlib licence"
+awk '/^## Licence/ { inside = 1; next } /^## / { inside = 0 } inside' "$readme" | grep -q 'zlib licence (see `LICENSE`)' ||
+    fail "the README has no Licence section naming the zlib licence and LICENSE"
+
 [ "$FAILURES" -eq 0 ] || exit 1
-echo "README: pictures and scripts are all there"
+echo "README: pictures, scripts, packages and licence all match"
