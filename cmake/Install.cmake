@@ -136,10 +136,40 @@ else()
   install(FILES "${KESTRIVAL_ASSET_DIR}/font.ttf" DESTINATION "${KESTRIVAL_INSTALL_DATA_DIR}/res")
 endif()
 
-# The executable is defined after this file is included; its install rule has
-# to wait until the top level is read.
+# The hardening Debian's own packages get from dpkg-buildflags: checked
+# string and memory calls, and a relocation table made read-only before
+# the game runs. For optimised native Linux builds without sanitizers (the
+# checks need optimisation; the linker options are ELF ones).
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KESTRIVAL_SANITIZE)
+  set(_kestrival_harden_default ON)
+else()
+  set(_kestrival_harden_default OFF)
+endif()
+option(KESTRIVAL_HARDEN "Build the game with _FORTIFY_SOURCE=2 and -z relro -z now"
+       ${_kestrival_harden_default})
+
+# The executable is defined after this file is included; its install rule and
+# hardening have to wait until the top level is read.
 function(_kestrival_install_game)
   install(TARGETS kestrival RUNTIME DESTINATION "${KESTRIVAL_INSTALL_PROGRAM_DIR}")
+  # strip keeps the compilers' version notes (.comment); a stripped install
+  # (the package, cmake --install --strip) drops them too, as Debian's own
+  # packaging does.
+  if(CMAKE_OBJCOPY)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KESTRIVAL_INSTALL_PROGRAM_DIR}/kestrival\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()
+    ")
+  endif()
+  if(KESTRIVAL_HARDEN)
+    foreach(_target kestrival kestrival_core)
+      target_compile_definitions(${_target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+    endforeach()
+    target_link_options(kestrival PRIVATE "LINKER:-z,relro,-z,now")
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kestrival_install_game)
 
