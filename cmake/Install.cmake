@@ -214,4 +214,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KESTRIVAL_FONT_INSTALL STREQUAL "link")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KESTRIVAL_FONT_PACKAGE}")
 endif()
+# The release tarball is scripts/release-tarball (the tracked files of a
+# commit). CPack's source package (make package_source) is a snapshot of the
+# working tree: the same layout, without git's folder and build folders.
+set(CPACK_SOURCE_GENERATOR "TGZ")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "kestrival-${PROJECT_VERSION}-snapshot")
+set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build[^/]*/" "~$" "\\.swp$")
 include(CPack)
