@@ -18,3 +18,8 @@ file(COPY ${_kestrival_dlls} DESTINATION "${CMAKE_BINARY_DIR}")
 
 # Every test of this build carries the label windows.
 set_property(DIRECTORY APPEND PROPERTY LABELS windows)
+
+# The tests make scratch folders with mkdtemp and mkdir(path, mode), which
+# Windows lacks; the targets made after this point (the tests) get them from
+# a small header.
+add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/windows/PosixShim.h>")
