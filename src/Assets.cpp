@@ -74,15 +74,16 @@ SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
 
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
     std::vector<uint8_t> bytes;
+    std::vector<uint8_t> checked;
     std::string problem = readFile(path, bytes);
     if (problem.empty()) {
-        problem = checkPng(bytes);
+        problem = checkPng(bytes, checked);
     }
     if (!problem.empty()) {
         reportOnce(path, problem.c_str());
         return nullptr;
     }
-    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
     TexturePtr texture(IMG_LoadTexture_RW(renderer, memory, 1));
     if (!texture) {
         reportOnce(path, IMG_GetError());
