@@ -1,0 +1,220 @@
+#include "PngMutator.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace fuzz {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// The mutated data before compression is kept small: the game's pictures
+// inflate to a few kilobytes, and a bigger one only slows the fuzzer down.
+constexpr size_t maxRawBytes = 1 << 20;
+
+uint32_t readBigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+void writeBigEndian32(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value >> 24);
+    p[1] = static_cast<uint8_t>(value >> 16);
+    p[2] = static_cast<uint8_t>(value >> 8);
+    p[3] = static_cast<uint8_t>(value);
+}
+
+bool isPng(const uint8_t* data, size_t size) {
+    return size >= 8 && std::memcmp(data, signature, 8) == 0;
+}
+
+struct Chunk {
+    char type[5];
+    Bytes data;
+};
+
+// The whole chunks of a PNG, in order; stops at the first that is cut off.
+std::vector<Chunk> splitChunks(const uint8_t* data, size_t size) {
+    std::vector<Chunk> chunks;
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = readBigEndian32(data + at);
+        if (length > size - at - 12) {
+            break;
+        }
+        Chunk chunk;
+        std::memcpy(chunk.type, data + at + 4, 4);
+        chunk.type[4] = '\0';
+        chunk.data.assign(data + at + 8, data + at + 8 + length);
+        chunks.push_back(std::move(chunk));
+        at += 12 + size_t{length};
+    }
+    return chunks;
+}
+
+// The file again, the image data as one IDAT where the first one was.
+Bytes joinChunks(const std::vector<Chunk>& chunks, const Bytes& idat) {
+    Bytes out(signature, signature + 8);
+    bool idatWritten = false;
+    auto put = [&out](const char* type, const Bytes& data) {
+        const size_t start = out.size();
+        out.resize(start + 12 + data.size());
+        writeBigEndian32(&out[start], static_cast<uint32_t>(data.size()));
+        std::memcpy(&out[start + 4], type, 4);
+        std::copy(data.begin(), data.end(), out.begin() + static_cast<long>(start) + 8);
+    };
+    for (const Chunk& chunk : chunks) {
+        if (std::strcmp(chunk.type, "IDAT") == 0) {
+            if (!idatWritten) {
+                put("IDAT", idat);
+                idatWritten = true;
+            }
+            continue;
+        }
+        put(chunk.type, chunk.data);
+    }
+    repairChunkChecksums(out.data(), out.size());
+    return out;
+}
+
+Bytes inflated(const std::vector<Chunk>& chunks) {
+    Bytes compressed;
+    for (const Chunk& chunk : chunks) {
+        if (std::strcmp(chunk.type, "IDAT") == 0) {
+            compressed.insert(compressed.end(), chunk.data.begin(), chunk.data.end());
+        }
+    }
+    Bytes raw(maxRawBytes);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return {};
+    }
+    stream.next_in = compressed.data();
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = raw.data();
+    stream.avail_out = static_cast<uInt>(raw.size());
+    inflate(&stream, Z_FINISH); // whatever comes out of a damaged stream is kept
+    raw.resize(raw.size() - stream.avail_out);
+    inflateEnd(&stream);
+    return raw;
+}
+
+Bytes compressed(const Bytes& raw, int level) {
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(length);
+    if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK) {
+        return {};
+    }
+    out.resize(length);
+    return out;
+}
+
+// How many bytes the header's picture inflates to; 0 when it makes no sense.
+size_t impliedSize(const Bytes& header) {
+    if (header.size() != 13) {
+        return 0;
+    }
+    const uint64_t width = readBigEndian32(header.data());
+    const uint64_t height = readBigEndian32(header.data() + 4);
+    const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint8_t colour = header[9];
+    if (colour > 6 || channels[colour] == 0 || width * height > maxRawBytes) {
+        return 0;
+    }
+    const uint64_t bits = uint64_t{header[8]} * static_cast<uint64_t>(channels[colour]);
+    auto rows = [bits](uint64_t w, uint64_t h) {
+        return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8);
+    };
+    if (header[12] != 1) {
+        return static_cast<size_t>(rows(width, height));
+    }
+    const uint64_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    const uint64_t dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    uint64_t total = 0;
+    for (int i = 0; i < 7; ++i) {
+        const uint64_t w = width > x0[i] ? (width - x0[i] + dx[i] - 1) / dx[i] : 0;
+        const uint64_t h = height > y0[i] ? (height - y0[i] + dy[i] - 1) / dy[i] : 0;
+        total += rows(w, h);
+    }
+    return static_cast<size_t>(total);
+}
+
+// Sets one header field to a value PNG knows, or near one.
+void mutateHeader(Bytes& header, unsigned seed) {
+    static const uint8_t depths[] = {1, 2, 4, 8, 16};
+    static const uint8_t colours[] = {0, 2, 3, 4, 6};
+    const unsigned pick = (seed >> 4) % 5;
+    const unsigned value = seed >> 8;
+    switch (pick) {
+    case 0: header[8] = depths[value % 5]; break;
+    case 1: header[9] = colours[value % 5]; break;
+    case 2: header[12] ^= 1; break;
+    case 3: writeBigEndian32(&header[0], 1 + value % 300); break;
+    default: writeBigEndian32(&header[4], 1 + value % 300); break;
+    }
+}
+
+size_t store(const Bytes& file, uint8_t* data, size_t maxSize) {
+    if (file.empty() || file.size() > maxSize) {
+        return 0;
+    }
+    std::copy(file.begin(), file.end(), data);
+    return file.size();
+}
+
+} // namespace
+
+void repairChunkChecksums(uint8_t* data, size_t size) {
+    if (!isPng(data, size)) {
+        return;
+    }
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = readBigEndian32(data + at);
+        if (length > size - at - 12) {
+            return;
+        }
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), data + at + 4, length + 4);
+        writeBigEndian32(data + at + 8 + length, static_cast<uint32_t>(crc));
+        at += 12 + size_t{length};
+    }
+}
+
+size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
+                   ByteMutator mutateBytes) {
+    const unsigned mode = seed % 4;
+    if (isPng(data, size) && mode >= 2) {
+        std::vector<Chunk> chunks = splitChunks(data, size);
+        Bytes raw = inflated(chunks);
+        if (mode == 2 && !raw.empty()) {
+            // The image data itself: filter bytes, indices, sample values.
+            raw.resize(std::min(maxRawBytes, raw.size() + 16));
+            raw.resize(mutateBytes(raw.data(), raw.size() - 16, raw.size()));
+        } else if (mode == 3 && !chunks.empty() && std::strcmp(chunks[0].type, "IHDR") == 0 &&
+                   chunks[0].data.size() == 13) {
+            // Another shape of picture over the same data, sized to fit.
+            mutateHeader(chunks[0].data, seed);
+            const size_t implied = impliedSize(chunks[0].data);
+            if (implied > 0) {
+                raw.resize(implied, 0);
+                for (size_t i = 0; i < raw.size(); i += 97) {
+                    raw[i] %= 5; // some rows keep a valid filter byte
+                }
+            }
+        }
+        const size_t written =
+            store(joinChunks(chunks, compressed(raw, static_cast<int>(seed % 10))), data, maxSize);
+        if (written > 0) {
+            return written;
+        }
+    }
+    const size_t mutated = mutateBytes(data, size, maxSize);
+    repairChunkChecksums(data, mutated);
+    return mutated;
+}
+
+} // namespace fuzz
