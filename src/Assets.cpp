@@ -1,5 +1,6 @@
 #include "Assets.h"
 
+#include "FontCheck.h"
 #include "PngCheck.h"
 
 #include <SDL_image.h>
@@ -96,8 +97,8 @@ FontPtr openFont(const char* path) {
     // memory each is a copy, where from the file each was a seek and a read.
     std::vector<uint8_t> bytes;
     std::string problem = readFile(path, bytes);
-    if (problem.empty() && bytes.empty()) {
-        problem = "empty file";
+    if (problem.empty()) {
+        problem = checkFont(bytes);
     }
     FontPtr font;
     if (problem.empty()) {
