@@ -6,8 +6,8 @@
 // use (libpng through SDL2_image here, stb_image elsewhere) disagree about
 // its pixels; the sanitizers abort on the rest.
 
+#include "AssetMutator.h"
 #include "Canvas.h"
-#include "PngMutator.h"
 
 #include "Assets.h"
 #include "PngCheck.h"

@@ -1,4 +1,4 @@
-#include "PngMutator.h"
+#include "AssetMutator.h"
 
 #include <zlib.h>
 
@@ -184,6 +184,33 @@ void repairChunkChecksums(uint8_t* data, size_t size) {
     }
 }
 
+void repairFontChecksums(uint8_t* data, size_t size) {
+    if (size < 12 || isPng(data, size)) {
+        return;
+    }
+    const size_t tables = (size_t{data[4]} << 8) | data[5];
+    for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= size; ++i) {
+        uint8_t* record = data + 12 + 16 * i;
+        const uint32_t offset = readBigEndian32(record + 8);
+        const uint32_t length = readBigEndian32(record + 12);
+        if (offset > size || length > size - offset) {
+            continue;
+        }
+        const bool isHead = std::memcmp(record, "head", 4) == 0;
+        uint32_t sum = 0;
+        for (size_t at = 0; at < length; at += 4) {
+            uint8_t word[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < 4 && at + k < length; ++k) {
+                word[k] = data[offset + at + k];
+            }
+            if (!(isHead && at == 8)) {
+                sum += readBigEndian32(word);
+            }
+        }
+        writeBigEndian32(record + 4, sum);
+    }
+}
+
 size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
                    ByteMutator mutateBytes) {
     const unsigned mode = seed % 4;
@@ -214,6 +241,11 @@ size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
     }
     const size_t mutated = mutateBytes(data, size, maxSize);
     repairChunkChecksums(data, mutated);
+    // Now and then a font is left with its damage showing, as a player's
+    // edited file would be.
+    if (mode != 0) {
+        repairFontChecksums(data, mutated);
+    }
     return mutated;
 }
 
