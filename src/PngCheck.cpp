@@ -332,11 +332,16 @@ std::string checkTransparency(const Header& header, uint32_t length, const uint8
         if (length != 2 || readBigEndian16(data) > maxSample) {
             return "damaged PNG (bad tRNS)";
         }
-        return "";
+        // Good PNG, but SDL2_image with libpng draws these in wrong colours.
+        return "unsupported PNG (grey picture with a transparent colour)";
     case truecolour:
         if (length != 6 || readBigEndian16(data) > maxSample ||
             readBigEndian16(data + 2) > maxSample || readBigEndian16(data + 4) > maxSample) {
             return "damaged PNG (bad tRNS)";
+        }
+        if (header.depth == 16) {
+            // Good PNG, but SDL2_image with libpng leaves the colour opaque.
+            return "unsupported PNG (16-bit picture with a transparent colour)";
         }
         return "";
     default: return "damaged PNG (tRNS in a picture with alpha)";

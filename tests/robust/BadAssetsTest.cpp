@@ -22,8 +22,6 @@
 #include <string>
 #include <tuple>
 
-#include <unistd.h>
-
 using namespace robust;
 
 namespace {

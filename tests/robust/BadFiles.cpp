@@ -11,7 +11,17 @@
 #include <sstream>
 #include <stdexcept>
 
+// The Windows build's C library names the descriptor calls with a leading
+// underscore.
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define fileno _fileno
+#else
 #include <unistd.h>
+#endif
 
 namespace robust {
 
@@ -95,8 +105,8 @@ void saveSurface(SDL_Surface* surface, const fs::path& path, bool asBmp) {
     if (surface == nullptr) {
         throw std::runtime_error(SDL_GetError());
     }
-    const int status =
-        asBmp ? SDL_SaveBMP(surface, path.c_str()) : IMG_SavePNG(surface, path.c_str());
+    const int status = asBmp ? SDL_SaveBMP(surface, path.string().c_str())
+                             : IMG_SavePNG(surface, path.string().c_str());
     SDL_FreeSurface(surface);
     if (status != 0) {
         throw std::runtime_error(SDL_GetError());
@@ -159,9 +169,9 @@ void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& 
     }
     case Fault::OtherFormat:
         if (isFont(name)) {
-            saveSurface(IMG_Load((goodDir / "logo.png").c_str()), target, false);
+            saveSurface(IMG_Load((goodDir / "logo.png").string().c_str()), target, false);
         } else {
-            saveSurface(IMG_Load((goodDir / name).c_str()), target, true);
+            saveSurface(IMG_Load((goodDir / name).string().c_str()), target, true);
         }
         break;
     case Fault::HugeSize:
@@ -178,13 +188,25 @@ void writeTransparentPng(const fs::path& path) {
     saveSurface(surface, path, false);
 }
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kestrival-robust-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+namespace {
+
+// A name no other folder or file in the temporary folder has yet.
+fs::path freshTempPath(const char* stem) {
+    static std::mt19937_64 generator(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / (stem + std::to_string(generator() % 1000000000000ull));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            return candidate;
+        }
     }
-    path_ = pattern;
+    throw std::runtime_error("cannot make a temporary folder");
 }
+
+} // namespace
+
+TempDir::TempDir() : path_(freshTempPath("kestrival-robust-")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -192,16 +214,17 @@ TempDir::~TempDir() {
 }
 
 StderrCapture::StderrCapture() {
-    char pattern[] = "/tmp/kestrival-stderr-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) {
-        throw std::runtime_error("mkstemp failed");
+    // The folder is this capture's own; the file in it is removed with it.
+    folder_ = freshTempPath("kestrival-stderr-");
+    file_ = (folder_ / "stderr.txt").string();
+    FILE* file = std::fopen(file_.c_str(), "wb");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot open " + file_);
     }
-    file_ = pattern;
     std::fflush(stderr);
-    savedFd_ = dup(STDERR_FILENO);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
+    savedFd_ = dup(fileno(stderr));
+    dup2(fileno(file), fileno(stderr));
+    std::fclose(file);
 }
 
 StderrCapture::~StderrCapture() {
@@ -212,11 +235,12 @@ std::string StderrCapture::finish() {
     if (!finished_) {
         finished_ = true;
         std::fflush(stderr);
-        dup2(savedFd_, STDERR_FILENO);
+        dup2(savedFd_, fileno(stderr));
         close(savedFd_);
         const Bytes bytes = readBytes(file_);
         text_.assign(bytes.begin(), bytes.end());
-        std::remove(file_.c_str());
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
     }
     return text_;
 }
@@ -225,6 +249,10 @@ std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
+        // The Windows C library may write stderr in text mode.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         result.push_back(line);
     }
     return result;

@@ -72,6 +72,7 @@ public:
 
 private:
     int savedFd_ = -1;
+    fs::path folder_;
     std::string file_;
     bool finished_ = false;
     std::string text_;
