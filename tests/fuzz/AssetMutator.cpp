@@ -113,34 +113,61 @@ Bytes compressed(const Bytes& raw, int level) {
     return out;
 }
 
-// How many bytes the header's picture inflates to; 0 when it makes no sense.
-size_t impliedSize(const Bytes& header) {
+// Where each row of the header's picture starts in the image data, and the
+// size of it all at the end; empty when the header makes no sense.
+std::vector<size_t> rowStarts(const Bytes& header) {
     if (header.size() != 13) {
-        return 0;
+        return {};
     }
     const uint64_t width = readBigEndian32(header.data());
     const uint64_t height = readBigEndian32(header.data() + 4);
     const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
     const uint8_t colour = header[9];
-    if (colour > 6 || channels[colour] == 0 || width * height > maxRawBytes) {
-        return 0;
+    if (colour > 6 || channels[colour] == 0 || width * height > maxRawBytes / 8) {
+        return {};
     }
     const uint64_t bits = uint64_t{header[8]} * static_cast<uint64_t>(channels[colour]);
-    auto rows = [bits](uint64_t w, uint64_t h) {
-        return w == 0 ? 0 : h * (1 + (w * bits + 7) / 8);
-    };
-    if (header[12] != 1) {
-        return static_cast<size_t>(rows(width, height));
-    }
+    const bool interlaced = header[12] == 1;
     const uint64_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
     const uint64_t dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
-    uint64_t total = 0;
-    for (int i = 0; i < 7; ++i) {
-        const uint64_t w = width > x0[i] ? (width - x0[i] + dx[i] - 1) / dx[i] : 0;
-        const uint64_t h = height > y0[i] ? (height - y0[i] + dy[i] - 1) / dy[i] : 0;
-        total += rows(w, h);
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (int i = 0; i < (interlaced ? 7 : 1); ++i) {
+        const uint64_t first = interlaced ? x0[i] : 0, step = interlaced ? dx[i] : 1;
+        const uint64_t top = interlaced ? y0[i] : 0, down = interlaced ? dy[i] : 1;
+        const uint64_t w = width > first ? (width - first + step - 1) / step : 0;
+        const uint64_t h = height > top ? (height - top + down - 1) / down : 0;
+        for (uint64_t y = 0; w > 0 && y < h; ++y) {
+            starts.push_back(at);
+            at += static_cast<size_t>(1 + (w * bits + 7) / 8);
+        }
     }
-    return static_cast<size_t>(total);
+    starts.push_back(at);
+    return starts;
+}
+
+// A transparency chunk of the length the colour type takes, or none.
+void fitTransparency(std::vector<Chunk>& chunks, unsigned seed) {
+    const uint8_t colour = chunks[0].data[9];
+    const size_t length = colour == 0 ? 2 : colour == 2 ? 6 : colour == 3 ? 1 + seed % 4 : 0;
+    for (auto it = chunks.begin(); it != chunks.end(); ++it) {
+        if (std::strcmp(it->type, "tRNS") == 0) {
+            chunks.erase(it);
+            break;
+        }
+    }
+    if (length == 0 || (seed & 0x100) != 0) {
+        return;
+    }
+    Chunk trns;
+    std::memcpy(trns.type, "tRNS", 5);
+    for (size_t i = 0; i < length; ++i) {
+        trns.data.push_back(static_cast<uint8_t>(i % 2 == 0 ? 0 : (seed >> (8 + i)) & 0x0f));
+    }
+    // After the header and any palette, before the image data.
+    auto before = std::find_if(chunks.begin(), chunks.end(),
+                               [](const Chunk& c) { return std::strcmp(c.type, "IDAT") == 0; });
+    chunks.insert(before, trns);
 }
 
 // Sets one header field to a value PNG knows, or near one.
@@ -225,12 +252,15 @@ size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
                    chunks[0].data.size() == 13) {
             // Another shape of picture over the same data, sized to fit.
             mutateHeader(chunks[0].data, seed);
-            const size_t implied = impliedSize(chunks[0].data);
-            if (implied > 0) {
-                raw.resize(implied, 0);
-                for (size_t i = 0; i < raw.size(); i += 97) {
-                    raw[i] %= 5; // some rows keep a valid filter byte
+            const std::vector<size_t> starts = rowStarts(chunks[0].data);
+            if (!starts.empty()) {
+                raw.resize(starts.back(), 0);
+                for (size_t i = 0; i + 1 < starts.size(); ++i) {
+                    raw[starts[i]] %= 5; // valid filter bytes, so the rows are read
                 }
+            }
+            if ((seed & 0x200) != 0) {
+                fitTransparency(chunks, seed);
             }
         }
         const size_t written =
