@@ -11,17 +11,22 @@ uint32_t readBigEndian32(const uint8_t* bytes) {
 
 // The sum of the big-endian words of [offset, offset + length), the last
 // one padded with zeros; the head table's checksum is taken with its
-// whole-file adjustment as zero.
+// whole-file adjustment as zero. The font is opened every frame, so whole
+// words are summed without a test each.
 uint32_t tableSum(const std::vector<uint8_t>& bytes, size_t offset, size_t length, bool isHead) {
+    const uint8_t* table = bytes.data() + offset;
+    const size_t whole = length / 4;
     uint32_t sum = 0;
-    for (size_t at = 0; at < length; at += 4) {
-        uint8_t word[4] = {0, 0, 0, 0};
-        for (size_t i = 0; i < 4 && at + i < length; ++i) {
-            word[i] = bytes[offset + at + i];
-        }
-        if (!(isHead && at == 8)) {
-            sum += readBigEndian32(word);
-        }
+    for (size_t i = 0; i < whole; ++i) {
+        sum += readBigEndian32(table + 4 * i);
+    }
+    if (length % 4 != 0) {
+        uint8_t last[4] = {0, 0, 0, 0};
+        std::memcpy(last, table + 4 * whole, length % 4);
+        sum += readBigEndian32(last);
+    }
+    if (isHead && length >= 12) {
+        sum -= readBigEndian32(table + 8);
     }
     return sum;
 }

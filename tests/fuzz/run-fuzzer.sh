@@ -29,6 +29,7 @@ CC=clang CXX=clang++ cmake -S "$source_dir" -B "$build_dir" -DCMAKE_BUILD_TYPE=R
 build_targets=(kestrival_assets)
 for target in "${targets[@]}"; do
   build_targets+=("kestrival_fuzz_$target")
+  [ "$target" = assets ] && build_targets+=(kestrival_fuzz_seeds)
 done
 cmake --build "$build_dir" -j "$(nproc)" --target "${build_targets[@]}"
 
@@ -37,8 +38,11 @@ run_target() { # NAME: runs one fuzzer, leaves its exit status in $build_dir/fuz
   local seeds=() leaks=0
   mkdir -p "$corpus" "$artifacts"
   if [ "$name" = assets ]; then
-    # The game's own files are the seeds; a leak in loading one is a finding.
-    seeds=("$build_dir/res")
+    # The game's own files and a picture of every colour type and depth are
+    # the seeds; a leak in loading one is a finding.
+    mkdir -p "$build_dir/fuzz-seeds-assets"
+    "$build_dir/tests/fuzz/kestrival_fuzz_seeds" "$build_dir/fuzz-seeds-assets" >/dev/null
+    seeds=("$build_dir/res" "$build_dir/fuzz-seeds-assets")
     leaks=1
   fi
   local status=0
