@@ -119,56 +119,82 @@ std::vector<Pass> passesOf(const Header& header) {
     return passes;
 }
 
-// The image data: the IDAT chunks in a row, fed to zlib one chunk at a time.
+// zlib's state and a buffer to inflate into, kept from one check to the
+// next: the game checks every picture every frame, and setting zlib up anew
+// and inflating a row at a time (too little room for its fast path) were
+// most of what the check cost.
+struct Inflater {
+    static constexpr size_t bufferSize = 32 * 1024;
+    z_stream stream{};
+    bool ready = false;
+    std::vector<uint8_t> buffer;
+
+    Inflater() : buffer(bufferSize) {
+        stream.zalloc = Z_NULL;
+        stream.zfree = Z_NULL;
+        stream.opaque = Z_NULL;
+        ready = inflateInit(&stream) == Z_OK;
+    }
+    ~Inflater() {
+        if (ready) {
+            inflateEnd(&stream);
+        }
+    }
+    Inflater(const Inflater&) = delete;
+    Inflater& operator=(const Inflater&) = delete;
+};
+
+Inflater& inflater() {
+    thread_local Inflater kept;
+    return kept;
+}
+
+// The image data: the IDAT chunks in a row, fed to zlib one chunk at a time
+// and handed out row by row.
 class ImageData {
 public:
-    ImageData(const uint8_t* first, const uint8_t* end) : next_(first), end_(end) {
-        stream_.zalloc = Z_NULL;
-        stream_.zfree = Z_NULL;
-        stream_.opaque = Z_NULL;
+    ImageData(const uint8_t* first, const uint8_t* end)
+        : zlib_(inflater()), stream_(zlib_.stream), next_(first), end_(end) {
+        ready_ = zlib_.ready && inflateReset(&stream_) == Z_OK;
         stream_.next_in = Z_NULL;
         stream_.avail_in = 0;
-        ready_ = inflateInit(&stream_) == Z_OK;
-    }
-    ~ImageData() {
-        if (ready_) {
-            inflateEnd(&stream_);
-        }
     }
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
 
     bool ready() const { return ready_; }
 
-    // Inflates exactly `size` bytes into `out`; empty string when they came.
+    // Hands out exactly the next `size` bytes; empty string when they came.
     std::string fill(uint8_t* out, size_t size) {
-        stream_.next_out = out;
-        stream_.avail_out = static_cast<uInt>(size);
-        while (stream_.avail_out > 0) {
-            if (ended_) {
-                return "damaged PNG (too little image data)";
+        while (size > 0) {
+            if (at_ == filled_) {
+                std::string problem = refill();
+                if (!problem.empty()) {
+                    return problem;
+                }
+                if (filled_ == 0) {
+                    return "damaged PNG (too little image data)";
+                }
             }
-            std::string problem = inflateSome();
-            if (!problem.empty()) {
-                return problem;
-            }
+            const size_t part = std::min(size, filled_ - at_);
+            std::memcpy(out, zlib_.buffer.data() + at_, part);
+            at_ += part;
+            out += part;
+            size -= part;
         }
         return "";
     }
 
     // After the last row: the stream must end here, with nothing after it.
     std::string finish() {
-        uint8_t extra = 0;
-        while (!ended_) {
-            stream_.next_out = &extra;
-            stream_.avail_out = 1;
-            std::string problem = inflateSome();
+        while (at_ == filled_ && !ended_) {
+            std::string problem = refill();
             if (!problem.empty()) {
                 return problem;
             }
-            if (stream_.avail_out == 0) {
-                return "damaged PNG (too much image data)";
-            }
+        }
+        if (at_ < filled_) {
+            return "damaged PNG (too much image data)";
         }
         if (stream_.avail_in > 0 || takeChunk()) {
             return "damaged PNG (data after the compressed image data)";
@@ -193,28 +219,40 @@ private:
         return false;
     }
 
-    std::string inflateSome() {
-        if (stream_.avail_in == 0 && !takeChunk()) {
-            return "damaged PNG (compressed image data cut short)";
+    // Inflates as much as the buffer holds, or up to the end of the stream.
+    // Never more than one buffer beyond what the header implies is made.
+    std::string refill() {
+        at_ = 0;
+        filled_ = 0;
+        stream_.next_out = zlib_.buffer.data();
+        stream_.avail_out = static_cast<uInt>(zlib_.buffer.size());
+        while (stream_.avail_out > 0 && !ended_) {
+            if (stream_.avail_in == 0 && !takeChunk()) {
+                if (stream_.avail_out < zlib_.buffer.size()) {
+                    break; // what came is handed out first
+                }
+                return "damaged PNG (compressed image data cut short)";
+            }
+            const int status = inflate(&stream_, Z_NO_FLUSH);
+            if (status == Z_STREAM_END) {
+                ended_ = true;
+            } else if (status == Z_NEED_DICT) {
+                return "damaged PNG (compressed image data needs a dictionary)";
+            } else if (status != Z_OK && !(status == Z_BUF_ERROR && stream_.avail_in == 0)) {
+                return std::string("damaged PNG (") +
+                       (stream_.msg != nullptr ? stream_.msg : "bad compressed image data") + ")";
+            }
         }
-        const int status = inflate(&stream_, Z_NO_FLUSH);
-        if (status == Z_STREAM_END) {
-            ended_ = true;
-            return "";
-        }
-        if (status == Z_OK || (status == Z_BUF_ERROR && stream_.avail_in == 0)) {
-            return "";
-        }
-        if (status == Z_NEED_DICT) {
-            return "damaged PNG (compressed image data needs a dictionary)";
-        }
-        return std::string("damaged PNG (") +
-               (stream_.msg != nullptr ? stream_.msg : "bad compressed image data") + ")";
+        filled_ = zlib_.buffer.size() - stream_.avail_out;
+        return "";
     }
 
-    z_stream stream_{};
+    Inflater& zlib_;
+    z_stream& stream_;
     bool ready_ = false;
     bool ended_ = false;
+    size_t at_ = 0;
+    size_t filled_ = 0;
     const uint8_t* next_;
     const uint8_t* end_;
 };
@@ -258,12 +296,12 @@ void unfilterByteRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size
 // Whether every index of a palette row names an entry of the palette.
 bool indicesWithin(const uint8_t* row, uint32_t width, uint8_t depth, uint32_t entries) {
     if (depth == 8) {
+        // The largest index, found without a branch per pixel.
+        uint8_t largest = 0;
         for (uint32_t x = 0; x < width; ++x) {
-            if (row[x] >= entries) {
-                return false;
-            }
+            largest = std::max(largest, row[x]);
         }
-        return true;
+        return largest < entries;
     }
     const unsigned perByte = 8u / depth;
     const unsigned mask = (1u << depth) - 1u;
@@ -288,14 +326,18 @@ std::string checkImageData(const Header& header, const uint8_t* firstIdat, const
     // Indices past the palette are only possible when it has fewer entries
     // than the depth can name; only then must the rows be unfiltered.
     const bool checkIndices = header.colourType == indexed && paletteEntries < (1u << header.depth);
-    std::vector<uint8_t> row;
-    std::vector<uint8_t> previous;
+    // Each row with its filter byte in front; the two take turns as the row
+    // being read and the one above it.
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
     for (const Pass& pass : passesOf(header)) {
         const size_t rowBytes = static_cast<size_t>((pass.width * bitsPerPixel + 7) / 8);
-        row.assign(rowBytes + 1, 0);
-        previous.assign(rowBytes, 0);
+        first.assign(rowBytes + 1, 0);
+        second.assign(rowBytes + 1, 0);
+        uint8_t* row = first.data();
+        uint8_t* previous = second.data();
         for (uint32_t y = 0; y < pass.height; ++y) {
-            std::string problem = data.fill(row.data(), row.size());
+            std::string problem = data.fill(row, rowBytes + 1);
             if (!problem.empty()) {
                 return problem;
             }
@@ -304,11 +346,11 @@ std::string checkImageData(const Header& header, const uint8_t* firstIdat, const
                 return "damaged PNG (bad row filter " + std::to_string(filter) + ")";
             }
             if (checkIndices) {
-                unfilterByteRow(filter, row.data() + 1, previous.data(), rowBytes);
-                if (!indicesWithin(row.data() + 1, pass.width, header.depth, paletteEntries)) {
+                unfilterByteRow(filter, row + 1, previous + 1, rowBytes);
+                if (!indicesWithin(row + 1, pass.width, header.depth, paletteEntries)) {
                     return "damaged PNG (palette index past the palette)";
                 }
-                std::copy(row.begin() + 1, row.end(), previous.begin());
+                std::swap(row, previous);
             }
         }
     }
