@@ -1,5 +1,6 @@
 #include "Assets.h"
 
+#include "FontCheck.h"
 #include "PngCheck.h"
 
 #include <SDL_image.h>
@@ -74,15 +75,16 @@ SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
 
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
     std::vector<uint8_t> bytes;
+    std::vector<uint8_t> checked;
     std::string problem = readFile(path, bytes);
     if (problem.empty()) {
-        problem = checkPng(bytes);
+        problem = checkPng(bytes, checked);
     }
     if (!problem.empty()) {
         reportOnce(path, problem.c_str());
         return nullptr;
     }
-    SDL_RWops* memory = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
     TexturePtr texture(IMG_LoadTexture_RW(renderer, memory, 1));
     if (!texture) {
         reportOnce(path, IMG_GetError());
@@ -95,8 +97,8 @@ FontPtr openFont(const char* path) {
     // memory each is a copy, where from the file each was a seek and a read.
     std::vector<uint8_t> bytes;
     std::string problem = readFile(path, bytes);
-    if (problem.empty() && bytes.empty()) {
-        problem = "empty file";
+    if (problem.empty()) {
+        problem = checkFont(bytes);
     }
     FontPtr font;
     if (problem.empty()) {

@@ -5,8 +5,14 @@
 #include <vector>
 
 // Why these bytes are not a whole PNG picture of a sane size, or an empty
-// string when they are. A cut-off file, a damaged chunk, another format or a
-// header claiming a huge size is refused before the decoder sees it: the
-// decoder would print complaints of its own, loop on some damaged files, or
-// allocate for the size the file only claims.
-std::string checkPng(const std::vector<uint8_t>& bytes);
+// string when they are. Every chunk's checksum, the header's colour type and
+// depth, the palette and transparency, and the compressed image data down to
+// each row's filter byte and each palette index are checked, so a damaged
+// file is refused here with one reason instead of reaching a decoder that
+// would print complaints of its own, loop on it, or allocate for the size it
+// only claims. Inflating stops at the size the header implies.
+//
+// When the picture is good, `forDecoder` is the same picture with only the
+// chunks the game draws from (header, palette, transparency, image data, end),
+// so no decoder sees an ancillary chunk it could warn about.
+std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& forDecoder);

@@ -2,6 +2,12 @@
 
 #include <climits>
 
+namespace {
+
+constexpr int maxTextSide = 4096;
+
+} // namespace
+
 void drawTexture(SDL_Renderer* renderer, SDL_Texture* texture, int x, int y, int w, int h) {
     SDL_Rect src{0, 0, 0, 0};
     SDL_QueryTexture(texture, nullptr, nullptr, &src.w, &src.h);
@@ -11,12 +17,18 @@ void drawTexture(SDL_Renderer* renderer, SDL_Texture* texture, int x, int y, int
 
 void drawText(SDL_Renderer* renderer, TTF_Font* font, std::string text, int x, int y,
               SDL_Color color) {
+    // Measured first: a font whose glyphs are huge would make the text's
+    // surface take gigabytes, where the game's lines are a few hundred
+    // pixels wide.
+    SDL_Rect dist{x, y, 0, 0};
+    if (font == nullptr || TTF_SizeText(font, text.c_str(), &dist.w, &dist.h) != 0 ||
+        dist.w > maxTextSide || dist.h > maxTextSide) {
+        return;
+    }
     SDL_Surface* surface = TTF_RenderText_Solid(font, text.c_str(), color);
     SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
     SDL_Rect src{0, 0, 0, 0};
     SDL_QueryTexture(texture, nullptr, nullptr, &src.w, &src.h);
-    SDL_Rect dist{x, y, 0, 0};
-    TTF_SizeText(font, text.c_str(), &dist.w, &dist.h);
     SDL_RenderCopy(renderer, texture, &src, &dist);
     SDL_FreeSurface(surface);
     SDL_DestroyTexture(texture);

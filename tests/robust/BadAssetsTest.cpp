@@ -22,8 +22,6 @@
 #include <string>
 #include <tuple>
 
-#include <unistd.h>
-
 using namespace robust;
 
 namespace {
@@ -228,12 +226,10 @@ TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
 TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
     const auto& [which, fault] = GetParam();
     std::set<std::string> broken;
-    if (which == "all") {
-        for (const std::string& name : assetNames()) {
+    for (const std::string& name : assetNames()) {
+        if ((which == "all" || which == name) && faultApplies(fault, name)) {
             broken.insert(name);
         }
-    } else {
-        broken.insert(which);
     }
     const bool fontBroken = broken.count("font.ttf") != 0;
 
@@ -251,8 +247,10 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
     Canvas journey;
     StderrCapture errors;
     inFolder(dir.path(), [&] {
-        drawScene(frames);
-        drawScene(frames); // a second frame: the complaint is not repeated
+        // Many frames: the complaint is not repeated.
+        for (int frame = 0; frame < 10; ++frame) {
+            drawScene(frames);
+        }
         playThrough(journey.renderer());
     });
     const std::string written = errors.finish();
@@ -328,6 +326,26 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
         if (fault == Fault::HugeSize && !isFont(rest.substr(0, colon))) {
             EXPECT_NE(rest.find("too large"), std::string::npos) << line;
         }
+        // The deeper faults are each refused for what they are.
+        const std::map<Fault, std::string> reasons = {
+            {Fault::OneChecksum, "bad chunk checksum"},
+            {Fault::DamagedStream, "damaged PNG"},
+            {Fault::CutStream, "cut short"},
+            {Fault::DataAfterStream, "data after the compressed image data"},
+            {Fault::RowTooFew, "too little image data"},
+            {Fault::BadFilter, "bad row filter 7"},
+            {Fault::IndexPastPalette, "palette index past the palette"},
+            {Fault::NoPalette, "without PLTE"},
+            {Fault::LongTransparency, "tRNS longer than the palette"},
+            {Fault::InterlacedShort, "too little image data"},
+            {Fault::SixteenBitShort, "too little image data"},
+            {Fault::PastPixelLimit, "too much image data"},
+            {Fault::DamagedTable, "bad checksum of the glyf table"},
+            {Fault::TinyEm, "glyphs too large"},
+        };
+        if (reasons.count(fault) != 0) {
+            EXPECT_NE(rest.find(reasons.at(fault)), std::string::npos) << line;
+        }
     }
     for (const std::string& name : broken) {
         EXPECT_EQ(complaints[name], 1) << name;
@@ -340,6 +358,22 @@ std::vector<std::string> whichFiles() {
     std::vector<std::string> names = assetNames();
     names.push_back("all");
     return names;
+}
+
+// The ways only a picture can be damaged, tried on an opaque picture drawn
+// stretched, a small one with a transparent colour, and all six at once;
+// the ways only the font can be.
+std::vector<std::tuple<std::string, Fault>> deeperFaults() {
+    std::vector<std::tuple<std::string, Fault>> cases;
+    for (Fault fault : pictureFaults()) {
+        for (const char* which : {"background.png", "player.png", "all"}) {
+            cases.emplace_back(which, fault);
+        }
+    }
+    for (Fault fault : fontFaults()) {
+        cases.emplace_back("font.ttf", fault);
+    }
+    return cases;
 }
 
 std::string caseName(const ::testing::TestParamInfo<BadAssets::ParamType>& info) {
@@ -356,5 +390,51 @@ INSTANTIATE_TEST_SUITE_P(EachFileAndAll, BadAssets,
                          ::testing::Combine(::testing::ValuesIn(whichFiles()),
                                             ::testing::ValuesIn(allFaults())),
                          caseName);
+
+INSTANTIATE_TEST_SUITE_P(DeeperFaults, BadAssets, ::testing::ValuesIn(deeperFaults()), caseName);
+
+// The good pictures written in other ways PNG allows draw every screen just
+// as the originals do, with nothing on stderr.
+class OtherGoodForms : public ::testing::TestWithParam<GoodForm> {};
+
+TEST_P(OtherGoodForms, DrawAsTheOriginals) {
+    TempDir good;
+    TempDir other;
+    for (const fs::path& dir : {good.path(), other.path()}) {
+        fs::create_directories(dir / "res");
+        for (const std::string& name : assetNames()) {
+            fs::copy_file(goodRes / name, dir / "res" / name);
+        }
+    }
+    for (const std::string& name : assetNames()) {
+        if (!isFont(name)) {
+            rewriteFile(goodRes, other.path() / "res", name, GetParam());
+            EXPECT_NE(readBytes(other.path() / "res" / name), readBytes(goodRes / name)) << name;
+        }
+    }
+    std::time_t (*const savedClock)() = readWallClock;
+    readWallClock = &stillClock;
+    Frames expected;
+    Frames frames;
+    resetAssetWarnings();
+    StderrCapture errors;
+    inFolder(good.path(), [&] { drawScene(expected); });
+    inFolder(other.path(), [&] {
+        for (int frame = 0; frame < 5; ++frame) {
+            drawScene(frames);
+        }
+    });
+    const std::string written = errors.finish();
+    readWallClock = savedClock;
+    EXPECT_EQ(written, "");
+    EXPECT_TRUE(sameRegion(frames.title, expected.title, {0, 0, 700, 500}));
+    EXPECT_TRUE(sameOutside(frames.field, expected.field, scoreArea));
+    EXPECT_TRUE(sameRegion(frames.ending, expected.ending, {0, 0, 700, 500}));
+}
+
+INSTANTIATE_TEST_SUITE_P(EachForm, OtherGoodForms, ::testing::ValuesIn(allGoodForms()),
+                         [](const ::testing::TestParamInfo<GoodForm>& info) {
+                             return std::string(goodFormName(info.param));
+                         });
 
 } // namespace

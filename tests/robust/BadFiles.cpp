@@ -1,17 +1,33 @@
 #include "BadFiles.h"
 
+#include "PngEncoder.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <sstream>
 #include <stdexcept>
 
+// The Windows build's C library names the descriptor calls with a leading
+// underscore.
+#ifdef _WIN32
+#include <io.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#define fileno _fileno
+#else
 #include <unistd.h>
+#endif
 
 namespace robust {
 
@@ -23,6 +39,20 @@ const char* faultName(Fault fault) {
     case Fault::Truncated: return "truncated";
     case Fault::OtherFormat: return "other_format";
     case Fault::HugeSize: return "huge_size";
+    case Fault::OneChecksum: return "one_checksum";
+    case Fault::DamagedStream: return "damaged_stream";
+    case Fault::CutStream: return "cut_stream";
+    case Fault::DataAfterStream: return "data_after_stream";
+    case Fault::RowTooFew: return "row_too_few";
+    case Fault::BadFilter: return "bad_filter";
+    case Fault::IndexPastPalette: return "index_past_palette";
+    case Fault::NoPalette: return "no_palette";
+    case Fault::LongTransparency: return "long_transparency";
+    case Fault::InterlacedShort: return "interlaced_short";
+    case Fault::SixteenBitShort: return "sixteen_bit_short";
+    case Fault::PastPixelLimit: return "past_pixel_limit";
+    case Fault::DamagedTable: return "damaged_table";
+    case Fault::TinyEm: return "tiny_em";
     }
     return "?";
 }
@@ -30,6 +60,46 @@ const char* faultName(Fault fault) {
 std::vector<Fault> allFaults() {
     return {Fault::Missing,   Fault::Empty,       Fault::RandomBytes,
             Fault::Truncated, Fault::OtherFormat, Fault::HugeSize};
+}
+
+std::vector<Fault> pictureFaults() {
+    return {Fault::OneChecksum,      Fault::DamagedStream,   Fault::CutStream,
+            Fault::DataAfterStream,  Fault::RowTooFew,       Fault::BadFilter,
+            Fault::IndexPastPalette, Fault::NoPalette,       Fault::LongTransparency,
+            Fault::InterlacedShort,  Fault::SixteenBitShort, Fault::PastPixelLimit};
+}
+
+std::vector<Fault> fontFaults() {
+    return {Fault::DamagedTable, Fault::TinyEm};
+}
+
+bool faultApplies(Fault fault, const std::string& name) {
+    for (Fault f : pictureFaults()) {
+        if (f == fault) {
+            return !isFont(name);
+        }
+    }
+    for (Fault f : fontFaults()) {
+        if (f == fault) {
+            return isFont(name);
+        }
+    }
+    return true;
+}
+
+const char* goodFormName(GoodForm form) {
+    switch (form) {
+    case GoodForm::ManySmallChunks: return "many_small_chunks";
+    case GoodForm::Interlaced: return "interlaced";
+    case GoodForm::SixteenBit: return "sixteen_bit";
+    case GoodForm::WarnedChunks: return "warned_chunks";
+    }
+    return "?";
+}
+
+std::vector<GoodForm> allGoodForms() {
+    return {GoodForm::ManySmallChunks, GoodForm::Interlaced, GoodForm::SixteenBit,
+            GoodForm::WarnedChunks};
 }
 
 std::vector<std::string> assetNames() {
@@ -118,6 +188,247 @@ Bytes fontClaimingHugeTables() {
     return out;
 }
 
+// The good picture's pixels as a palette picture of the encoder's, the
+// transparent colours first, so a fault can be written into any part of it.
+png::Picture pictureOf(const fs::path& good) {
+    SDL_Surface* loaded = IMG_Load(good.string().c_str());
+    SDL_Surface* rgba =
+        loaded != nullptr ? SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_FreeSurface(loaded);
+    if (rgba == nullptr) {
+        throw std::runtime_error("cannot read " + good.string());
+    }
+    std::vector<uint32_t> colours;
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        for (int x = 0; x < rgba->w; ++x) {
+            const uint8_t* p = row + 4 * x;
+            // Every wholly transparent pixel is one colour.
+            pixels.push_back(p[3] == 0 ? 0u
+                                       : (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) |
+                                             (uint32_t{p[2]} << 8) | p[3]);
+        }
+    }
+    png::Picture picture;
+    picture.width = static_cast<uint32_t>(rgba->w);
+    picture.height = static_cast<uint32_t>(rgba->h);
+    SDL_FreeSurface(rgba);
+    picture.colourType = 3;
+    picture.depth = 8;
+    std::vector<uint32_t> sorted = pixels;
+    std::sort(sorted.begin(), sorted.end(), [](uint32_t a, uint32_t b) {
+        return (a & 0xff) != (b & 0xff) ? (a & 0xff) < (b & 0xff) : a < b;
+    });
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    if (sorted.size() > 256) {
+        throw std::runtime_error(good.string() + " has more than 256 colours");
+    }
+    for (uint32_t c : sorted) {
+        picture.palette.insert(picture.palette.end(),
+                               {static_cast<uint8_t>(c >> 24), static_cast<uint8_t>(c >> 16),
+                                static_cast<uint8_t>(c >> 8)});
+        if ((c & 0xff) != 0xff) {
+            picture.transparency.push_back(static_cast<uint8_t>(c));
+        }
+    }
+    for (uint32_t p : pixels) {
+        picture.samples.push_back(static_cast<uint16_t>(
+            std::lower_bound(sorted.begin(), sorted.end(), p,
+                             [](uint32_t a, uint32_t b) {
+                                 return (a & 0xff) != (b & 0xff) ? (a & 0xff) < (b & 0xff) : a < b;
+                             }) -
+            sorted.begin()));
+    }
+    return picture;
+}
+
+// The same pixels as 16-bit RGBA.
+png::Picture sixteenBit(const png::Picture& indexed) {
+    png::Picture picture = indexed;
+    picture.colourType = 6;
+    picture.depth = 16;
+    picture.palette.clear();
+    picture.transparency.clear();
+    picture.samples.clear();
+    for (uint16_t index : indexed.samples) {
+        for (int c = 0; c < 3; ++c) {
+            picture.samples.push_back(static_cast<uint16_t>(indexed.palette[3 * index + c] * 257));
+        }
+        const uint8_t alpha =
+            index < indexed.transparency.size() ? indexed.transparency[index] : 255;
+        picture.samples.push_back(static_cast<uint16_t>(alpha * 257));
+    }
+    return picture;
+}
+
+// The file with each chunk of the type replaced by what `change` makes of
+// it (nothing drops it); the checksums are made right.
+Bytes withChunks(const Bytes& file, const std::string& type,
+                 const std::function<std::vector<Bytes>(const Bytes&)>& change) {
+    std::vector<Bytes> chunks;
+    for (const Bytes& c : png::chunksOf(file)) {
+        if (png::typeOf(c) != type) {
+            chunks.push_back(c);
+            continue;
+        }
+        for (const Bytes& made : change(png::dataOf(c))) {
+            chunks.push_back(png::chunk(type.c_str(), made));
+        }
+    }
+    return png::file(chunks);
+}
+
+// The picture's header over a stream of its image data and then `extra`
+// zeros, compressed in pieces.
+Bytes withTrailingZeros(const png::Picture& picture, uint64_t extra) {
+    z_stream stream{};
+    if (deflateInit(&stream, 1) != Z_OK) {
+        throw std::runtime_error("deflateInit failed");
+    }
+    Bytes compressed;
+    Bytes out(1 << 16);
+    auto feed = [&](const Bytes& input, int flush) {
+        stream.next_in = const_cast<Bytef*>(input.data());
+        stream.avail_in = static_cast<uInt>(input.size());
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            deflate(&stream, flush);
+            compressed.insert(compressed.end(), out.begin(), out.end() - stream.avail_out);
+        } while (stream.avail_out == 0 || stream.avail_in > 0);
+    };
+    feed(png::imageData(picture), Z_NO_FLUSH);
+    const Bytes zeros(1 << 20, 0);
+    for (uint64_t done = 0; done < extra; done += zeros.size()) {
+        feed(zeros, Z_NO_FLUSH);
+    }
+    feed({}, Z_FINISH);
+    deflateEnd(&stream);
+    std::vector<Bytes> chunks = {png::chunk("IHDR", png::headerData(picture)),
+                                 png::chunk("PLTE", picture.palette)};
+    if (!picture.transparency.empty()) {
+        chunks.push_back(png::chunk("tRNS", picture.transparency));
+    }
+    chunks.push_back(png::chunk("IDAT", compressed));
+    chunks.push_back(png::chunk("IEND", {}));
+    return png::file(chunks);
+}
+
+Bytes brokenPicture(const fs::path& good, Fault fault) {
+    const Bytes original = readBytes(good);
+    const png::Picture picture = pictureOf(good);
+    switch (fault) {
+    case Fault::OneChecksum: {
+        Bytes file = original;
+        // The image data chunk is the one before IEND.
+        file[file.size() - 12 - 1] ^= 0x01;
+        return file;
+    }
+    case Fault::DamagedStream:
+        return withChunks(original, "IDAT", [](Bytes data) {
+            for (size_t i = data.size() / 3; i < data.size() * 2 / 3; i += 5) {
+                data[i] ^= 0x5a;
+            }
+            return std::vector<Bytes>{data};
+        });
+    case Fault::CutStream:
+        return withChunks(original, "IDAT", [](Bytes data) {
+            data.resize(data.size() / 2);
+            return std::vector<Bytes>{data};
+        });
+    case Fault::DataAfterStream:
+        return withChunks(original, "IDAT", [](Bytes data) {
+            data.insert(data.end(), {0, 0, 0, 0, 1, 2, 3, 4});
+            return std::vector<Bytes>{data};
+        });
+    case Fault::RowTooFew: {
+        Bytes raw = png::imageData(picture);
+        raw.resize(raw.size() - (1 + picture.width));
+        return withChunks(png::encode(picture), "IDAT",
+                          [&](const Bytes&) { return std::vector<Bytes>{png::compress(raw)}; });
+    }
+    case Fault::BadFilter: {
+        Bytes raw = png::imageData(picture);
+        raw[(picture.height / 2) * (1 + picture.width)] = 7;
+        return withChunks(png::encode(picture), "IDAT",
+                          [&](const Bytes&) { return std::vector<Bytes>{png::compress(raw)}; });
+    }
+    case Fault::IndexPastPalette: {
+        png::Picture p = picture;
+        p.samples[p.samples.size() / 2 + 3] = static_cast<uint16_t>(p.palette.size() / 3);
+        return png::encode(p);
+    }
+    case Fault::NoPalette:
+        return withChunks(
+            withChunks(original, "PLTE", [](const Bytes&) { return std::vector<Bytes>{}; }), "tRNS",
+            [](const Bytes&) { return std::vector<Bytes>{}; });
+    case Fault::LongTransparency: {
+        png::Picture p = picture;
+        p.transparency.resize(p.palette.size() / 3 + 1, 255);
+        return png::encode(p);
+    }
+    case Fault::InterlacedShort: {
+        png::Picture p = picture;
+        p.interlaced = true;
+        Bytes raw = png::imageData(p);
+        raw.resize(raw.size() - (1 + p.width)); // the last pass has whole rows
+        return withChunks(png::encode(p), "IDAT",
+                          [&](const Bytes&) { return std::vector<Bytes>{png::compress(raw)}; });
+    }
+    case Fault::SixteenBitShort: {
+        const png::Picture p = sixteenBit(picture);
+        Bytes raw = png::imageData(p);
+        raw.pop_back();
+        return withChunks(png::encode(p), "IDAT",
+                          [&](const Bytes&) { return std::vector<Bytes>{png::compress(raw)}; });
+    }
+    case Fault::PastPixelLimit: return withTrailingZeros(picture, 64ull << 20);
+    default: break;
+    }
+    throw std::logic_error("not a picture fault");
+}
+
+uint32_t tableSum(const Bytes& font, size_t offset, size_t length, bool isHead) {
+    uint32_t sum = 0;
+    for (size_t at = 0; at < length; at += 4) {
+        uint32_t word = 0;
+        for (size_t i = 0; i < 4; ++i) {
+            word = (word << 8) | (at + i < length ? font[offset + at + i] : 0u);
+        }
+        sum += isHead && at == 8 ? 0 : word;
+    }
+    return sum;
+}
+
+uint32_t readBigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+Bytes brokenFont(const fs::path& good, Fault fault) {
+    Bytes font = readBytes(good);
+    const size_t tables = (size_t{font[4]} << 8) | font[5];
+    for (size_t i = 0; i < tables; ++i) {
+        uint8_t* record = &font[12 + 16 * i];
+        const size_t offset = readBigEndian32(record + 8);
+        const size_t length = readBigEndian32(record + 12);
+        if (fault == Fault::DamagedTable && std::memcmp(record, "glyf", 4) == 0) {
+            for (size_t at = offset + length / 4; at < offset + length / 2; at += 3) {
+                font[at] ^= 0xff;
+            }
+        }
+        if (fault == Fault::TinyEm && std::memcmp(record, "head", 4) == 0) {
+            font[offset + 18] = 0; // units per em: 33, as the fuzzer found
+            font[offset + 19] = 33;
+            const uint32_t sum = tableSum(font, offset, length, true);
+            for (int k = 0; k < 4; ++k) {
+                record[4 + k] = static_cast<uint8_t>(sum >> (24 - 8 * k));
+            }
+        }
+    }
+    return font;
+}
+
 } // namespace
 
 Bytes pngClaiming(uint32_t width, uint32_t height) {
@@ -136,6 +447,9 @@ Bytes pngClaiming(uint32_t width, uint32_t height) {
 
 void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& name, Fault fault) {
     const fs::path target = dir / name;
+    if (!faultApplies(fault, name)) {
+        return;
+    }
     fs::remove(target);
     switch (fault) {
     case Fault::Missing: break;
@@ -167,7 +481,57 @@ void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& 
     case Fault::HugeSize:
         writeBytes(target, isFont(name) ? fontClaimingHugeTables() : pngClaiming(100000, 100000));
         break;
+    case Fault::DamagedTable:
+    case Fault::TinyEm: writeBytes(target, brokenFont(goodDir / name, fault)); break;
+    default: writeBytes(target, brokenPicture(goodDir / name, fault)); break;
     }
+}
+
+void rewriteFile(const fs::path& goodDir, const fs::path& dir, const std::string& name,
+                 GoodForm form) {
+    const png::Picture picture = pictureOf(goodDir / name);
+    Bytes file;
+    switch (form) {
+    case GoodForm::ManySmallChunks:
+        file = withChunks(readBytes(goodDir / name), "IDAT", [](const Bytes& data) {
+            std::vector<Bytes> pieces;
+            for (size_t at = 0; at < data.size(); at += 7) {
+                pieces.emplace_back(data.begin() + static_cast<long>(at),
+                                    data.begin() +
+                                        static_cast<long>(std::min(at + 7, data.size())));
+                if (pieces.size() == 2) {
+                    pieces.emplace_back();
+                }
+            }
+            return pieces;
+        });
+        break;
+    case GoodForm::Interlaced: {
+        png::Picture p = picture;
+        p.interlaced = true;
+        file = png::encode(p);
+        break;
+    }
+    case GoodForm::SixteenBit: file = png::encode(sixteenBit(picture)); break;
+    case GoodForm::WarnedChunks: {
+        std::vector<Bytes> chunks;
+        for (const Bytes& c : png::chunksOf(readBytes(goodDir / name))) {
+            if (png::typeOf(c) == "IDAT") {
+                chunks.push_back(png::chunk("iCCP", {'x', 0, 0, 1, 2, 3}));
+                chunks.push_back(png::chunk("sRGB", {7, 7}));
+                chunks.push_back(png::chunk("bKGD", {255}));
+                chunks.push_back(png::chunk("prVt", {1}));
+            }
+            chunks.push_back(c);
+            if (png::typeOf(c) == "IHDR") {
+                chunks.push_back(png::chunk("gAMA", {0, 0, 0, 0}));
+            }
+        }
+        file = png::file(chunks);
+        break;
+    }
+    }
+    writeBytes(dir / name, file);
 }
 
 void writeTransparentPng(const fs::path& path) {
@@ -178,13 +542,25 @@ void writeTransparentPng(const fs::path& path) {
     saveSurface(surface, path, false);
 }
 
-TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "kestrival-robust-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
+namespace {
+
+// A name no other folder or file in the temporary folder has yet.
+fs::path freshTempPath(const char* stem) {
+    static std::mt19937_64 generator(std::random_device{}());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path candidate =
+            fs::temp_directory_path() / (stem + std::to_string(generator() % 1000000000000ull));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) {
+            return candidate;
+        }
     }
-    path_ = pattern;
+    throw std::runtime_error("cannot make a temporary folder");
 }
+
+} // namespace
+
+TempDir::TempDir() : path_(freshTempPath("kestrival-robust-")) {}
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -192,16 +568,17 @@ TempDir::~TempDir() {
 }
 
 StderrCapture::StderrCapture() {
-    char pattern[] = "/tmp/kestrival-stderr-XXXXXX";
-    const int fd = mkstemp(pattern);
-    if (fd < 0) {
-        throw std::runtime_error("mkstemp failed");
+    // The folder is this capture's own; the file in it is removed with it.
+    folder_ = freshTempPath("kestrival-stderr-");
+    file_ = (folder_ / "stderr.txt").string();
+    FILE* file = std::fopen(file_.c_str(), "wb");
+    if (file == nullptr) {
+        throw std::runtime_error("cannot open " + file_);
     }
-    file_ = pattern;
     std::fflush(stderr);
-    savedFd_ = dup(STDERR_FILENO);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
+    savedFd_ = dup(fileno(stderr));
+    dup2(fileno(file), fileno(stderr));
+    std::fclose(file);
 }
 
 StderrCapture::~StderrCapture() {
@@ -212,11 +589,12 @@ std::string StderrCapture::finish() {
     if (!finished_) {
         finished_ = true;
         std::fflush(stderr);
-        dup2(savedFd_, STDERR_FILENO);
+        dup2(savedFd_, fileno(stderr));
         close(savedFd_);
         const Bytes bytes = readBytes(file_);
         text_.assign(bytes.begin(), bytes.end());
-        std::remove(file_.c_str());
+        std::error_code ignored;
+        fs::remove_all(folder_, ignored);
     }
     return text_;
 }
@@ -225,6 +603,10 @@ std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> result;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
+        // The Windows C library may write stderr in text mode.
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
         result.push_back(line);
     }
     return result;

@@ -21,10 +21,46 @@ enum class Fault {
     OtherFormat, // a picture as BMP (the font as a PNG) under the same name
     HugeSize,    // a well-formed PNG header claiming 100000 x 100000; for the
                  // font, a table directory pointing far beyond the file
+
+    // Pictures only, every other chunk and checksum right:
+    OneChecksum,      // the image data chunk's CRC, and nothing else
+    DamagedStream,    // bytes flipped inside the compressed stream
+    CutStream,        // the compressed stream cut in half
+    DataAfterStream,  // bytes after the end of the compressed stream
+    RowTooFew,        // the same pixels, the last row left out
+    BadFilter,        // one row's filter byte 7
+    IndexPastPalette, // one pixel naming an entry the palette lacks
+    NoPalette,        // the PLTE chunk left out
+    LongTransparency, // a tRNS longer than the palette
+    InterlacedShort,  // interlaced, the last row of the last pass left out
+    SixteenBitShort,  // 16-bit RGBA, one byte short
+    PastPixelLimit,   // a stream that would inflate to 64 MiB more
+
+    // The font only:
+    DamagedTable, // bytes flipped in the glyph table
+    TinyEm,       // 33 units per em, checksum right: text of gigabytes
 };
 
 const char* faultName(Fault fault);
+// The first six, which every file can have.
 std::vector<Fault> allFaults();
+std::vector<Fault> pictureFaults();
+std::vector<Fault> fontFaults();
+// Whether breakFile changes this file for this fault; a picture fault
+// leaves the font good and the other way round.
+bool faultApplies(Fault fault, const std::string& name);
+
+// Good files written another way, which must draw just as the originals.
+enum class GoodForm {
+    ManySmallChunks, // the image data in chunks of 7 bytes, one of them empty
+    Interlaced,
+    SixteenBit,   // 16-bit RGBA
+    WarnedChunks, // ancillary chunks a decoder would warn about
+};
+const char* goodFormName(GoodForm form);
+std::vector<GoodForm> allGoodForms();
+void rewriteFile(const fs::path& goodDir, const fs::path& dir, const std::string& name,
+                 GoodForm form);
 
 // The seven files under res/, as the game names them.
 std::vector<std::string> assetNames();
@@ -72,6 +108,7 @@ public:
 
 private:
     int savedFd_ = -1;
+    fs::path folder_;
     std::string file_;
     bool finished_ = false;
     std::string text_;

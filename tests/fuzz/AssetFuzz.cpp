@@ -1,0 +1,239 @@
+// Feeds the game's asset loader files made from the fuzzer's bytes: each
+// input is written to a file, loaded as a picture and drawn, and opened as
+// the font with the screens' lines drawn at the game's size. Aborts when
+// anything but one line of the game's own reaches stderr, when a picture the
+// check accepts fails to decode, or when the two decoders the game's builds
+// use (libpng through SDL2_image here, stb_image elsewhere) disagree about
+// its pixels; the sanitizers abort on the rest.
+
+#include "AssetMutator.h"
+#include "Canvas.h"
+
+#include "Assets.h"
+#include "PngCheck.h"
+#include "Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <sanitizer/common_interface_defs.h>
+#include <stb/stb_image.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
+
+namespace {
+
+std::unique_ptr<Canvas> canvas;
+std::string picturePath;
+std::string fontPath;
+int realStderr = -1;
+int captureFd = -1;
+
+[[noreturn]] void fail(const std::string& what) {
+    const std::string line = "Kestrival fuzz: " + what + "\n";
+    if (write(realStderr, line.data(), line.size()) < 0) {
+        // Nothing better to do; the abort below still marks the input.
+    }
+    std::abort();
+}
+
+// Sends fd 2 to an empty temporary file while an input runs.
+void startCapture() {
+    std::fflush(stderr);
+    if (ftruncate(captureFd, 0) != 0 || lseek(captureFd, 0, SEEK_SET) != 0 ||
+        dup2(captureFd, STDERR_FILENO) < 0) {
+        fail("cannot capture stderr");
+    }
+}
+
+std::string finishCapture() {
+    std::fflush(stderr);
+    dup2(realStderr, STDERR_FILENO);
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(captureFd, buffer, sizeof buffer, at);
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(got));
+        at += got;
+    }
+    return text;
+}
+
+void writeAsset(const std::string& path, const uint8_t* data, size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr || std::fwrite(data, 1, size, file) != size || std::fclose(file) != 0) {
+        fail("cannot write " + path);
+    }
+}
+
+// Three frames' worth of loading and drawing the picture; whether it loaded.
+bool drawPicture() {
+    bool loaded = false;
+    for (int frame = 0; frame < 3; ++frame) {
+        TexturePtr texture = loadTexture(canvas->renderer(), picturePath.c_str());
+        drawTexture(canvas->renderer(), texture.get(), 10, 10, 700 - 20, 500 - 20);
+        loaded = texture != nullptr;
+    }
+    SDL_RenderFlush(canvas->renderer());
+    return loaded;
+}
+
+// Two frames of the screens' lines in the font; whether it opened.
+bool drawLines() {
+    bool opened = false;
+    for (int frame = 0; frame < 2; ++frame) {
+        FontPtr font = openFont(fontPath.c_str());
+        const SDL_Color white{255, 255, 255, 255};
+        drawText(canvas->renderer(), font.get(), "Click to Start", 190, 320, white);
+        drawText(canvas->renderer(), font.get(), "GAME OVER", 230, 200, white);
+        drawText(canvas->renderer(), font.get(), "Score: 1234", 230, 250, white);
+        opened = font != nullptr;
+    }
+    SDL_RenderFlush(canvas->renderer());
+    return opened;
+}
+
+// How many of the captured lines are ours about `path`; aborts on any line
+// that is not ours.
+int linesAbout(const std::string& written, const std::string& path) {
+    int count = 0;
+    size_t start = 0;
+    while (start < written.size()) {
+        size_t end = written.find('\n', start);
+        if (end == std::string::npos) {
+            end = written.size();
+        }
+        const std::string line = written.substr(start, end - start);
+        const std::string prefix = "Kestrival: cannot load ";
+        if (line.rfind(prefix, 0) != 0 || line.find(": ", prefix.size()) == std::string::npos) {
+            fail("a line on stderr that is not the game's: " + line);
+        }
+        if (line.rfind(prefix + path + ": ", 0) == 0 &&
+            line.size() > prefix.size() + path.size() + 2) {
+            ++count;
+        }
+        start = end + 1;
+    }
+    return count;
+}
+
+// A picture the check accepts: both decoders take it and see the same pixels.
+void compareDecoders(const std::vector<uint8_t>& checked) {
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    stbi_uc* stb = stbi_load_from_memory(checked.data(), static_cast<int>(checked.size()), &width,
+                                         &height, &channels, 4);
+    if (stb == nullptr) {
+        fail(std::string("stb_image refuses an accepted picture: ") + stbi_failure_reason());
+    }
+    SDL_Surface* decoded =
+        IMG_Load_RW(SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size())), 1);
+    SDL_Surface* rgba =
+        decoded != nullptr ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+    SDL_FreeSurface(decoded);
+    if (rgba == nullptr) {
+        stbi_image_free(stb);
+        fail(std::string("SDL2_image refuses an accepted picture: ") + IMG_GetError());
+    }
+    std::string problem;
+    if (rgba->w != width || rgba->h != height) {
+        problem = "the decoders disagree about the size";
+    }
+    for (int y = 0; y < height && problem.empty(); ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        const uint8_t* expected = stb + static_cast<size_t>(y) * width * 4;
+        for (int x = 0; x < width && problem.empty(); ++x) {
+            const uint8_t* p = row + x * 4;
+            const uint8_t* q = expected + x * 4;
+            // Wholly transparent pixels may keep any colour.
+            if (p[3] != q[3] || (p[3] != 0 && std::memcmp(p, q, 3) != 0)) {
+                problem = "the decoders disagree at (" + std::to_string(x) + ", " +
+                          std::to_string(y) + ")";
+            }
+        }
+    }
+    SDL_FreeSurface(rgba);
+    stbi_image_free(stb);
+    if (!problem.empty()) {
+        fail(problem);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    // Sanitizer reports go to the real stderr even while an input's output
+    // is being captured.
+    realStderr = dup(STDERR_FILENO);
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<intptr_t>(realStderr)));
+
+    const char* folder = std::getenv("KESTRIVAL_FUZZ_WORK_DIR");
+    std::string work = folder != nullptr ? folder : "/tmp";
+    const std::string stem = work + "/kestrival-fuzz-" + std::to_string(getpid());
+    picturePath = stem + ".png";
+    fontPath = stem + ".ttf";
+    const std::string capturePath = stem + ".stderr";
+    captureFd = open(capturePath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
+    if (captureFd < 0) {
+        fail("cannot open " + capturePath);
+    }
+    unlink(capturePath.c_str());
+
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
+        fail(std::string("SDL: ") + SDL_GetError());
+    }
+    canvas = std::make_unique<Canvas>();
+    return 0;
+}
+
+extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t maxSize,
+                                          unsigned int seed) {
+    return fuzz::mutateAsset(data, size, maxSize, seed, &LLVMFuzzerMutate);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    writeAsset(picturePath, data, size);
+    writeAsset(fontPath, data, size);
+    resetAssetWarnings();
+    startCapture();
+    const bool pictureLoaded = drawPicture();
+    const bool fontOpened = drawLines();
+    const std::vector<uint8_t> bytes(data, data + size);
+    std::vector<uint8_t> checked;
+    const bool accepted = checkPng(bytes, checked).empty();
+    if (accepted) {
+        compareDecoders(checked);
+    }
+    const std::string written = finishCapture();
+    unlink(picturePath.c_str());
+    unlink(fontPath.c_str());
+
+    // Exactly one line of ours for each file that failed, however many
+    // frames asked for it, and none for a file that loaded.
+    const int pictureLines = linesAbout(written, picturePath);
+    const int fontLines = linesAbout(written, fontPath);
+    if (pictureLines != (pictureLoaded ? 0 : 1) || fontLines != (fontOpened ? 0 : 1)) {
+        fail("wrong number of lines of ours:\n" + written);
+    }
+    if (accepted != pictureLoaded) {
+        fail(accepted ? "an accepted picture did not load" : "a refused picture loaded");
+    }
+    return 0;
+}

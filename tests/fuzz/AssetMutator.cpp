@@ -1,0 +1,282 @@
+#include "AssetMutator.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace fuzz {
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+// The mutated data before compression is kept small: the game's pictures
+// inflate to a few kilobytes, and a bigger one only slows the fuzzer down.
+constexpr size_t maxRawBytes = 1 << 20;
+
+uint32_t readBigEndian32(const uint8_t* p) {
+    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+void writeBigEndian32(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value >> 24);
+    p[1] = static_cast<uint8_t>(value >> 16);
+    p[2] = static_cast<uint8_t>(value >> 8);
+    p[3] = static_cast<uint8_t>(value);
+}
+
+bool isPng(const uint8_t* data, size_t size) {
+    return size >= 8 && std::memcmp(data, signature, 8) == 0;
+}
+
+struct Chunk {
+    char type[5];
+    Bytes data;
+};
+
+// The whole chunks of a PNG, in order; stops at the first that is cut off.
+std::vector<Chunk> splitChunks(const uint8_t* data, size_t size) {
+    std::vector<Chunk> chunks;
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = readBigEndian32(data + at);
+        if (length > size - at - 12) {
+            break;
+        }
+        Chunk chunk;
+        std::memcpy(chunk.type, data + at + 4, 4);
+        chunk.type[4] = '\0';
+        chunk.data.assign(data + at + 8, data + at + 8 + length);
+        chunks.push_back(std::move(chunk));
+        at += 12 + size_t{length};
+    }
+    return chunks;
+}
+
+// The file again, the image data as one IDAT where the first one was.
+Bytes joinChunks(const std::vector<Chunk>& chunks, const Bytes& idat) {
+    Bytes out(signature, signature + 8);
+    bool idatWritten = false;
+    auto put = [&out](const char* type, const Bytes& data) {
+        const size_t start = out.size();
+        out.resize(start + 12 + data.size());
+        writeBigEndian32(&out[start], static_cast<uint32_t>(data.size()));
+        std::memcpy(&out[start + 4], type, 4);
+        std::copy(data.begin(), data.end(), out.begin() + static_cast<long>(start) + 8);
+    };
+    for (const Chunk& chunk : chunks) {
+        if (std::strcmp(chunk.type, "IDAT") == 0) {
+            if (!idatWritten) {
+                put("IDAT", idat);
+                idatWritten = true;
+            }
+            continue;
+        }
+        put(chunk.type, chunk.data);
+    }
+    repairChunkChecksums(out.data(), out.size());
+    return out;
+}
+
+Bytes inflated(const std::vector<Chunk>& chunks) {
+    Bytes compressed;
+    for (const Chunk& chunk : chunks) {
+        if (std::strcmp(chunk.type, "IDAT") == 0) {
+            compressed.insert(compressed.end(), chunk.data.begin(), chunk.data.end());
+        }
+    }
+    Bytes raw(maxRawBytes);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return {};
+    }
+    stream.next_in = compressed.data();
+    stream.avail_in = static_cast<uInt>(compressed.size());
+    stream.next_out = raw.data();
+    stream.avail_out = static_cast<uInt>(raw.size());
+    inflate(&stream, Z_FINISH); // whatever comes out of a damaged stream is kept
+    raw.resize(raw.size() - stream.avail_out);
+    inflateEnd(&stream);
+    return raw;
+}
+
+Bytes compressed(const Bytes& raw, int level) {
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    Bytes out(length);
+    if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK) {
+        return {};
+    }
+    out.resize(length);
+    return out;
+}
+
+// Where each row of the header's picture starts in the image data, and the
+// size of it all at the end; empty when the header makes no sense.
+std::vector<size_t> rowStarts(const Bytes& header) {
+    if (header.size() != 13) {
+        return {};
+    }
+    const uint64_t width = readBigEndian32(header.data());
+    const uint64_t height = readBigEndian32(header.data() + 4);
+    const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
+    const uint8_t colour = header[9];
+    if (colour > 6 || channels[colour] == 0 || width * height > maxRawBytes / 8) {
+        return {};
+    }
+    const uint64_t bits = uint64_t{header[8]} * static_cast<uint64_t>(channels[colour]);
+    const bool interlaced = header[12] == 1;
+    const uint64_t x0[7] = {0, 4, 0, 2, 0, 1, 0}, y0[7] = {0, 0, 4, 0, 2, 0, 1};
+    const uint64_t dx[7] = {8, 8, 4, 4, 2, 2, 1}, dy[7] = {8, 8, 8, 4, 4, 2, 2};
+    std::vector<size_t> starts;
+    size_t at = 0;
+    for (int i = 0; i < (interlaced ? 7 : 1); ++i) {
+        const uint64_t first = interlaced ? x0[i] : 0, step = interlaced ? dx[i] : 1;
+        const uint64_t top = interlaced ? y0[i] : 0, down = interlaced ? dy[i] : 1;
+        const uint64_t w = width > first ? (width - first + step - 1) / step : 0;
+        const uint64_t h = height > top ? (height - top + down - 1) / down : 0;
+        for (uint64_t y = 0; w > 0 && y < h; ++y) {
+            starts.push_back(at);
+            at += static_cast<size_t>(1 + (w * bits + 7) / 8);
+        }
+    }
+    starts.push_back(at);
+    return starts;
+}
+
+// A transparency chunk of the length the colour type takes, or none.
+void fitTransparency(std::vector<Chunk>& chunks, unsigned seed) {
+    const uint8_t colour = chunks[0].data[9];
+    const size_t length = colour == 0 ? 2 : colour == 2 ? 6 : colour == 3 ? 1 + seed % 4 : 0;
+    for (auto it = chunks.begin(); it != chunks.end(); ++it) {
+        if (std::strcmp(it->type, "tRNS") == 0) {
+            chunks.erase(it);
+            break;
+        }
+    }
+    if (length == 0 || (seed & 0x100) != 0) {
+        return;
+    }
+    Chunk trns;
+    std::memcpy(trns.type, "tRNS", 5);
+    for (size_t i = 0; i < length; ++i) {
+        trns.data.push_back(static_cast<uint8_t>(i % 2 == 0 ? 0 : (seed >> (8 + i)) & 0x0f));
+    }
+    // After the header and any palette, before the image data.
+    auto before = std::find_if(chunks.begin(), chunks.end(),
+                               [](const Chunk& c) { return std::strcmp(c.type, "IDAT") == 0; });
+    chunks.insert(before, trns);
+}
+
+// Sets one header field to a value PNG knows, or near one.
+void mutateHeader(Bytes& header, unsigned seed) {
+    static const uint8_t depths[] = {1, 2, 4, 8, 16};
+    static const uint8_t colours[] = {0, 2, 3, 4, 6};
+    const unsigned pick = (seed >> 4) % 5;
+    const unsigned value = seed >> 8;
+    switch (pick) {
+    case 0: header[8] = depths[value % 5]; break;
+    case 1: header[9] = colours[value % 5]; break;
+    case 2: header[12] ^= 1; break;
+    case 3: writeBigEndian32(&header[0], 1 + value % 300); break;
+    default: writeBigEndian32(&header[4], 1 + value % 300); break;
+    }
+}
+
+size_t store(const Bytes& file, uint8_t* data, size_t maxSize) {
+    if (file.empty() || file.size() > maxSize) {
+        return 0;
+    }
+    std::copy(file.begin(), file.end(), data);
+    return file.size();
+}
+
+} // namespace
+
+void repairChunkChecksums(uint8_t* data, size_t size) {
+    if (!isPng(data, size)) {
+        return;
+    }
+    size_t at = 8;
+    while (size - at >= 12) {
+        const uint32_t length = readBigEndian32(data + at);
+        if (length > size - at - 12) {
+            return;
+        }
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), data + at + 4, length + 4);
+        writeBigEndian32(data + at + 8 + length, static_cast<uint32_t>(crc));
+        at += 12 + size_t{length};
+    }
+}
+
+void repairFontChecksums(uint8_t* data, size_t size) {
+    if (size < 12 || isPng(data, size)) {
+        return;
+    }
+    const size_t tables = (size_t{data[4]} << 8) | data[5];
+    for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= size; ++i) {
+        uint8_t* record = data + 12 + 16 * i;
+        const uint32_t offset = readBigEndian32(record + 8);
+        const uint32_t length = readBigEndian32(record + 12);
+        if (offset > size || length > size - offset) {
+            continue;
+        }
+        const bool isHead = std::memcmp(record, "head", 4) == 0;
+        uint32_t sum = 0;
+        for (size_t at = 0; at < length; at += 4) {
+            uint8_t word[4] = {0, 0, 0, 0};
+            for (size_t k = 0; k < 4 && at + k < length; ++k) {
+                word[k] = data[offset + at + k];
+            }
+            if (!(isHead && at == 8)) {
+                sum += readBigEndian32(word);
+            }
+        }
+        writeBigEndian32(record + 4, sum);
+    }
+}
+
+size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
+                   ByteMutator mutateBytes) {
+    const unsigned mode = seed % 4;
+    if (isPng(data, size) && mode >= 2) {
+        std::vector<Chunk> chunks = splitChunks(data, size);
+        Bytes raw = inflated(chunks);
+        if (mode == 2 && !raw.empty()) {
+            // The image data itself: filter bytes, indices, sample values.
+            raw.resize(std::min(maxRawBytes, raw.size() + 16));
+            raw.resize(mutateBytes(raw.data(), raw.size() - 16, raw.size()));
+        } else if (mode == 3 && !chunks.empty() && std::strcmp(chunks[0].type, "IHDR") == 0 &&
+                   chunks[0].data.size() == 13) {
+            // Another shape of picture over the same data, sized to fit.
+            mutateHeader(chunks[0].data, seed);
+            const std::vector<size_t> starts = rowStarts(chunks[0].data);
+            if (!starts.empty()) {
+                raw.resize(starts.back(), 0);
+                for (size_t i = 0; i + 1 < starts.size(); ++i) {
+                    raw[starts[i]] %= 5; // valid filter bytes, so the rows are read
+                }
+            }
+            if ((seed & 0x200) != 0) {
+                fitTransparency(chunks, seed);
+            }
+        }
+        const size_t written =
+            store(joinChunks(chunks, compressed(raw, static_cast<int>(seed % 10))), data, maxSize);
+        if (written > 0) {
+            return written;
+        }
+    }
+    const size_t mutated = mutateBytes(data, size, maxSize);
+    repairChunkChecksums(data, mutated);
+    // Now and then a font is left with its damage showing, as a player's
+    // edited file would be.
+    if (mode != 0) {
+        repairFontChecksums(data, mutated);
+    }
+    return mutated;
+}
+
+} // namespace fuzz

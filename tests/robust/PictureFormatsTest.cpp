@@ -1,0 +1,601 @@
+// Pictures of every colour type and bit depth PNG allows load and draw the
+// pixels they hold, with nothing on stderr, whatever else lies in the file;
+// pictures damaged in any one way are refused by the check with a reason.
+
+#include "BadFiles.h"
+#include "Canvas.h"
+#include "PngEncoder.h"
+
+#include "Assets.h"
+#include "PngCheck.h"
+#include "Renderer.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace robust;
+
+namespace {
+
+constexpr SDL_Color backdrop{40, 80, 120, 255};
+
+// A picture of the given kind whose samples change from pixel to pixel and
+// channel to channel; alpha is only ever wholly on or off, so the drawn
+// colour is exact.
+png::Picture patterned(uint8_t colourType, uint8_t depth, uint32_t width, uint32_t height) {
+    png::Picture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.colourType = colourType;
+    picture.depth = depth;
+    const int channels = png::channelsOf(colourType);
+    const uint32_t top = depth == 16 ? 0xffffu : (1u << depth) - 1u;
+    const uint32_t entries = colourType == 3 ? std::min<uint32_t>(top + 1, 6) : 0;
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const bool isAlpha = (colourType == 4 || colourType == 6) && c == channels - 1;
+                uint32_t value = (x * 37 + y * 101 + static_cast<uint32_t>(c) * 59) * 997u;
+                if (isAlpha) {
+                    value = (x + y) % 3 == 0 ? 0 : top;
+                } else if (colourType == 3) {
+                    value = (x + 2 * y) % entries;
+                } else {
+                    value %= top + 1;
+                }
+                picture.samples.push_back(static_cast<uint16_t>(value));
+            }
+        }
+    }
+    for (uint32_t i = 0; i < entries; ++i) {
+        picture.palette.insert(picture.palette.end(), {static_cast<uint8_t>(40 * i + 10),
+                                                       static_cast<uint8_t>(200 - 30 * i),
+                                                       static_cast<uint8_t>(i * i * 7)});
+    }
+    return picture;
+}
+
+// What the picture's pixel should look like drawn over the backdrop.
+SDL_Color expectedColour(const png::Picture& picture, uint32_t x, uint32_t y) {
+    const int channels = png::channelsOf(picture.colourType);
+    const uint16_t* s = &picture.samples[(size_t{y} * picture.width + x) * channels];
+    const uint32_t top = picture.depth == 16 ? 0xffffu : (1u << picture.depth) - 1u;
+    auto to8 = [&](uint16_t v) { return static_cast<uint8_t>(v * 255u / top); };
+    const Bytes& t = picture.transparency;
+    auto key = [&](int i) { return static_cast<uint16_t>((t[2 * i] << 8) | t[2 * i + 1]); };
+    switch (picture.colourType) {
+    case 0:
+        if (!t.empty() && s[0] == key(0)) {
+            return backdrop;
+        }
+        return {to8(s[0]), to8(s[0]), to8(s[0]), 255};
+    case 2:
+        if (!t.empty() && s[0] == key(0) && s[1] == key(1) && s[2] == key(2)) {
+            return backdrop;
+        }
+        return {to8(s[0]), to8(s[1]), to8(s[2]), 255};
+    case 3:
+        if (s[0] < t.size() && t[s[0]] == 0) {
+            return backdrop;
+        }
+        return {picture.palette[3 * s[0]], picture.palette[3 * s[0] + 1],
+                picture.palette[3 * s[0] + 2], 255};
+    case 4: return s[1] == 0 ? backdrop : SDL_Color{to8(s[0]), to8(s[0]), to8(s[0]), 255};
+    default: return s[3] == 0 ? backdrop : SDL_Color{to8(s[0]), to8(s[1]), to8(s[2]), 255};
+    }
+}
+
+struct GoodCase {
+    std::string name;
+    png::Picture picture;
+};
+
+// Every allowed colour type and depth, plain and interlaced, with a
+// transparent colour where the type allows one.
+std::vector<GoodCase> goodCases() {
+    const std::vector<std::pair<uint8_t, std::vector<uint8_t>>> allowed = {
+        {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    std::vector<GoodCase> cases;
+    for (const auto& [type, depths] : allowed) {
+        for (uint8_t depth : depths) {
+            for (int variant = 0; variant < 3; ++variant) {
+                // An odd size: rows end inside a byte, and some interlace
+                // passes are one column wide.
+                png::Picture picture = patterned(type, depth, 13, 11);
+                picture.interlaced = variant == 1;
+                std::string name = "type" + std::to_string(type) + "_depth" + std::to_string(depth);
+                name += variant == 1 ? "_interlaced" : "";
+                if (variant == 2) {
+                    // Grey and 16-bit colour pictures with a transparent
+                    // colour are refused: SDL2_image draws them wrong.
+                    if (type == 4 || type == 6 || type == 0 || (type == 2 && depth == 16)) {
+                        continue;
+                    }
+                    name += "_tRNS";
+                    if (type == 3) {
+                        picture.transparency = {0};
+                    } else {
+                        // The colour of the first pixel becomes transparent.
+                        for (int c = 0; c < png::channelsOf(type); ++c) {
+                            const uint16_t v = picture.samples[static_cast<size_t>(c)];
+                            picture.transparency.push_back(static_cast<uint8_t>(v >> 8));
+                            picture.transparency.push_back(static_cast<uint8_t>(v));
+                        }
+                    }
+                }
+                cases.push_back({name, picture});
+            }
+        }
+    }
+    // The smallest pictures: most interlace passes are empty.
+    for (uint32_t side : {1u, 2u, 3u}) {
+        png::Picture picture = patterned(6, 8, side, 1);
+        picture.interlaced = true;
+        cases.push_back({"rgba_interlaced_" + std::to_string(side) + "x1", picture});
+    }
+    return cases;
+}
+
+class GoodPicture : public ::testing::TestWithParam<GoodCase> {};
+
+TEST_P(GoodPicture, LoadsQuietlyAndDrawsItsPixels) {
+    const png::Picture& picture = GetParam().picture;
+    TempDir dir;
+    const fs::path path = dir.path() / "picture.png";
+    writeBytes(path, png::encode(picture));
+
+    Canvas canvas(32, 32);
+    resetAssetWarnings();
+    StderrCapture errors;
+    for (int frame = 0; frame < 3; ++frame) {
+        canvas.clear(backdrop.r, backdrop.g, backdrop.b);
+        TexturePtr texture = loadTexture(canvas.renderer(), path.string().c_str());
+        ASSERT_TRUE(texture != nullptr);
+        drawTexture(canvas.renderer(), texture.get(), 0, 0, static_cast<int>(picture.width),
+                    static_cast<int>(picture.height));
+        texture.reset();
+        SDL_RenderFlush(canvas.renderer());
+    }
+    EXPECT_EQ(errors.finish(), "");
+
+    int wrong = 0;
+    for (uint32_t y = 0; y < picture.height; ++y) {
+        for (uint32_t x = 0; x < picture.width; ++x) {
+            const SDL_Color want = expectedColour(picture, x, y);
+            const SDL_Color got = canvas.pixel(static_cast<int>(x), static_cast<int>(y));
+            if (std::abs(want.r - got.r) > 1 || std::abs(want.g - got.g) > 1 ||
+                std::abs(want.b - got.b) > 1) {
+                if (++wrong <= 3) {
+                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): want " << int{want.r} << ","
+                                  << int{want.g} << "," << int{want.b} << " got " << int{got.r}
+                                  << "," << int{got.g} << "," << int{got.b};
+                }
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryColourTypeAndDepth, GoodPicture, ::testing::ValuesIn(goodCases()),
+                         [](const ::testing::TestParamInfo<GoodCase>& info) {
+                             return info.param.name;
+                         });
+
+// The pieces the cases below are made of.
+png::Picture palettePicture() {
+    png::Picture picture = patterned(3, 8, 13, 11);
+    picture.transparency = {0};
+    return picture;
+}
+
+Bytes withChunk(const Bytes& file, const std::string& type,
+                const std::function<Bytes(const Bytes&)>& change) {
+    std::vector<Bytes> chunks;
+    for (const Bytes& c : png::chunksOf(file)) {
+        chunks.push_back(png::typeOf(c) == type ? change(c) : c);
+    }
+    return png::file(chunks);
+}
+
+// The same file with the image data compressed from other bytes.
+Bytes withImageData(const png::Picture& picture, const Bytes& raw) {
+    return withChunk(png::encode(picture), "IDAT",
+                     [&](const Bytes&) { return png::chunk("IDAT", png::compress(raw)); });
+}
+
+// The same file with its compressed stream changed, the CRC made right.
+Bytes withStream(const png::Picture& picture, const std::function<void(Bytes&)>& change) {
+    return withChunk(png::encode(picture), "IDAT", [&](const Bytes& c) {
+        Bytes stream = png::dataOf(c);
+        change(stream);
+        return png::chunk("IDAT", stream);
+    });
+}
+
+// A picture of the given header whose stream would inflate to `total` bytes
+// of zeros, made in pieces so the test never holds them all.
+Bytes inflatingTo(const png::Picture& header, uint64_t total) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 1), Z_OK);
+    const Bytes zeros(1 << 20, 0);
+    Bytes out(1 << 16);
+    Bytes compressed;
+    for (uint64_t left = total;;) {
+        const uInt now = static_cast<uInt>(std::min<uint64_t>(left, zeros.size()));
+        stream.next_in = const_cast<Bytef*>(zeros.data());
+        stream.avail_in = now;
+        left -= now;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int status = Z_OK;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = static_cast<uInt>(out.size());
+            status = deflate(&stream, flush);
+            compressed.insert(compressed.end(), out.begin(), out.end() - stream.avail_out);
+        } while (stream.avail_out == 0);
+        if (status == Z_STREAM_END || left == 0) {
+            break;
+        }
+    }
+    deflateEnd(&stream);
+    return png::file({png::chunk("IHDR", png::headerData(header)), png::chunk("IDAT", compressed),
+                      png::chunk("IEND", {})});
+}
+
+struct BadCase {
+    std::string name;
+    std::function<Bytes()> make;
+    std::string reason; // a part of the check's reason
+};
+
+std::vector<BadCase> badCases() {
+    const png::Picture indexed = palettePicture();
+    const png::Picture rgba = patterned(6, 8, 13, 11);
+    const Bytes indexedRaw = png::imageData(indexed);
+    const size_t rowLength = 1 + 13; // filter byte and 13 one-byte indices
+
+    auto interlaced = [](png::Picture p) {
+        p.interlaced = true;
+        return p;
+    };
+    auto depth16 = [](png::Picture p) {
+        p.depth = 16;
+        for (uint16_t& s : p.samples) {
+            s = static_cast<uint16_t>(s * 257);
+        }
+        return p;
+    };
+    auto header = [](uint32_t w, uint32_t h, uint8_t type, uint8_t depth) {
+        png::Picture p;
+        p.width = w;
+        p.height = h;
+        p.colourType = type;
+        p.depth = depth;
+        return p;
+    };
+    // The header with a few bytes of image data: refused for the header.
+    auto headerOnly = [](const png::Picture& p) {
+        return png::file({png::chunk("IHDR", png::headerData(p)),
+                          png::chunk("IDAT", png::compress({0, 0, 0, 0})), png::chunk("IEND", {})});
+    };
+
+    std::vector<BadCase> cases = {
+        {"one_chunk_checksum",
+         [=] {
+             return withChunk(png::encode(indexed), "IDAT", [](Bytes c) {
+                 c.back() ^= 1;
+                 return c;
+             });
+         },
+         "checksum"},
+        {"header_checksum",
+         [=] {
+             return withChunk(png::encode(indexed), "IHDR", [](Bytes c) {
+                 c.back() ^= 0x80;
+                 return c;
+             });
+         },
+         "checksum"},
+        {"damaged_stream",
+         [=] {
+             return withStream(indexed, [](Bytes& s) {
+                 for (size_t i = 2; i < s.size() - 4; i += 3) {
+                     s[i] ^= 0xa5;
+                 }
+             });
+         },
+         "damaged PNG"},
+        {"wrong_adler32", [=] { return withStream(indexed, [](Bytes& s) { s.back() ^= 1; }); },
+         "incorrect data check"},
+        {"cut_stream",
+         [=] { return withStream(indexed, [](Bytes& s) { s.resize(s.size() / 2); }); },
+         "cut short"},
+        {"data_after_the_stream",
+         [=] { return withStream(indexed, [](Bytes& s) { s.insert(s.end(), 8, 0); }); },
+         "after the compressed"},
+        {"one_row_too_few",
+         [=] {
+             return withImageData(indexed, Bytes(indexedRaw.begin(), indexedRaw.end() - rowLength));
+         },
+         "too little"},
+        {"one_row_too_many",
+         [=] {
+             Bytes raw = indexedRaw;
+             raw.insert(raw.end(), rowLength, 0);
+             return withImageData(indexed, raw);
+         },
+         "too much"},
+        {"one_byte_too_many",
+         [=] {
+             Bytes raw = indexedRaw;
+             raw.push_back(0);
+             return withImageData(indexed, raw);
+         },
+         "too much"},
+        {"bad_filter_byte",
+         [=] {
+             Bytes raw = indexedRaw;
+             raw[5 * rowLength] = 5;
+             return withImageData(indexed, raw);
+         },
+         "filter"},
+        {"index_past_the_palette",
+         [=] {
+             png::Picture p = indexed;
+             p.samples[7 * 13 + 12] = 6; // six entries; the filters hide it
+             return png::encode(p);
+         },
+         "past the palette"},
+        {"one_bit_index_past_the_palette",
+         [=] {
+             png::Picture p = patterned(3, 1, 13, 11);
+             p.palette.resize(3); // one entry, and every other index is 1
+             return png::encode(p);
+         },
+         "past the palette"},
+        {"interlaced_index_past_the_palette",
+         [=] {
+             png::Picture p = interlaced(indexed);
+             p.samples[10 * 13 + 3] = 200;
+             return png::encode(p);
+         },
+         "past the palette"},
+        {"no_palette",
+         [=] {
+             png::Picture p = indexed;
+             p.palette.clear();
+             p.transparency.clear();
+             return png::encode(p);
+         },
+         "without PLTE"},
+        {"tRNS_longer_than_the_palette",
+         [=] {
+             png::Picture p = indexed;
+             p.transparency.assign(7, 255);
+             return png::encode(p);
+         },
+         "tRNS longer"},
+        {"empty_tRNS",
+         [=] {
+             return withChunk(png::encode(indexed), "tRNS",
+                              [](const Bytes&) { return png::chunk("tRNS", {}); });
+         },
+         "tRNS longer"},
+        {"tRNS_with_alpha",
+         [=] {
+             png::Picture p = rgba;
+             p.transparency = {0, 1, 0, 2, 0, 3};
+             return png::encode(p);
+         },
+         "alpha"},
+        {"grey_tRNS_too_long",
+         [=] {
+             png::Picture p = patterned(0, 8, 13, 11);
+             p.transparency = {0, 1, 0, 2, 0, 3};
+             return png::encode(p);
+         },
+         "bad tRNS"},
+        {"grey_tRNS_beyond_the_depth",
+         [=] {
+             png::Picture p = patterned(0, 4, 13, 11);
+             p.transparency = {0, 16};
+             return png::encode(p);
+         },
+         "bad tRNS"},
+        {"palette_too_long_for_the_depth",
+         [=] {
+             png::Picture p = patterned(3, 1, 13, 11);
+             p.palette.insert(p.palette.end(), {1, 2, 3});
+             return png::encode(p);
+         },
+         "bad palette"},
+        {"palette_in_a_grey_picture",
+         [=] {
+             png::Picture p = patterned(0, 8, 13, 11);
+             p.palette = {1, 2, 3};
+             return png::encode(p);
+         },
+         "grey picture"},
+        {"interlaced_one_row_short",
+         [=] {
+             const png::Picture p = interlaced(indexed);
+             const Bytes raw = png::imageData(p);
+             return withImageData(p, Bytes(raw.begin(), raw.end() - rowLength));
+         },
+         "too little"},
+        {"sixteen_bit_one_byte_short",
+         [=] {
+             const png::Picture p = depth16(rgba);
+             const Bytes raw = png::imageData(p);
+             return withImageData(p, Bytes(raw.begin(), raw.end() - 1));
+         },
+         "too little"},
+        {"past_the_pixel_limit",
+         [=] { return inflatingTo(header(4096, 4096, 0, 8), 4097ull * 4096 + (64u << 20)); },
+         "too much"},
+        {"header_past_the_pixel_limit", [=] { return headerOnly(header(4097, 4096, 0, 8)); },
+         "too large"},
+        {"header_past_the_side_limit", [=] { return headerOnly(header(8193, 1, 0, 8)); },
+         "too large"},
+        {"image_data_split_by_a_chunk",
+         [=] {
+             std::vector<Bytes> chunks;
+             const Bytes stream = png::compress(indexedRaw);
+             const size_t half = stream.size() / 2;
+             for (const Bytes& c : png::chunksOf(png::encode(indexed))) {
+                 if (png::typeOf(c) != "IDAT") {
+                     chunks.push_back(c);
+                     continue;
+                 }
+                 chunks.push_back(png::chunk("IDAT", Bytes(stream.begin(), stream.begin() + half)));
+                 chunks.push_back(png::chunk("tEXt", {'a', 0, 'b'}));
+                 chunks.push_back(png::chunk("IDAT", Bytes(stream.begin() + half, stream.end())));
+             }
+             return png::file(chunks);
+         },
+         "split"},
+        {"unknown_critical_chunk",
+         [=] {
+             Bytes file = png::encode(indexed);
+             const Bytes extra = png::chunk("QUUX", {1, 2, 3});
+             file.insert(file.begin() + 8 + 25, extra.begin(), extra.end());
+             return file;
+         },
+         "critical"},
+        {"no_image_data",
+         [=] {
+             return png::file({png::chunk("IHDR", png::headerData(indexed)),
+                               png::chunk("PLTE", indexed.palette), png::chunk("IEND", {})});
+         },
+         "no image data"},
+        {"no_end",
+         [=] {
+             Bytes file = png::encode(indexed);
+             file.resize(file.size() - 12);
+             return file;
+         },
+         "truncated"},
+    };
+    // Good PNG that SDL2_image with libpng draws in wrong colours.
+    for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{
+             {0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 16}}) {
+        cases.push_back(
+            {"transparent_colour_type" + std::to_string(type) + "_depth" + std::to_string(depth),
+             [=] {
+                 png::Picture p = patterned(type, depth, 13, 11);
+                 p.transparency.assign(2 * static_cast<size_t>(png::channelsOf(type)), 0);
+                 return png::encode(p);
+             },
+             "unsupported PNG"});
+    }
+    // Colour types and depths PNG does not allow.
+    for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{
+             {2, 4}, {3, 16}, {4, 2}, {6, 1}, {0, 3}, {1, 8}, {5, 8}, {7, 8}}) {
+        cases.push_back({"type" + std::to_string(type) + "_depth" + std::to_string(depth),
+                         [=] { return headerOnly(header(4, 4, type, depth)); }, "colour type"});
+    }
+    return cases;
+}
+
+class BadPicture : public ::testing::TestWithParam<BadCase> {};
+
+TEST_P(BadPicture, IsRefusedWithItsReasonAndOneLine) {
+    const Bytes bytes = GetParam().make();
+    std::vector<uint8_t> checked;
+    const std::string reason = checkPng(bytes, checked);
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << "reason: " << reason;
+    EXPECT_TRUE(checked.empty());
+
+    TempDir dir;
+    const std::string path = (dir.path() / "bad.png").string();
+    writeBytes(path, bytes);
+    Canvas canvas(32, 32);
+    resetAssetWarnings();
+    StderrCapture errors;
+    for (int frame = 0; frame < 10; ++frame) {
+        EXPECT_EQ(loadTexture(canvas.renderer(), path.c_str()), nullptr);
+    }
+    EXPECT_EQ(lines(errors.finish()),
+              std::vector<std::string>{"Kestrival: cannot load " + path + ": " + reason});
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFault, BadPicture, ::testing::ValuesIn(badCases()),
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                             return info.param.name;
+                         });
+
+// Chunks the game has no use for, each of which libpng warns about when it
+// sees it: the decoder never does, so the picture loads without a word.
+TEST(PictureExtras, ChunksTheDecoderWouldWarnAboutAreLeftOut) {
+    const png::Picture picture = palettePicture();
+    const Bytes stream = png::compress(png::imageData(picture));
+    std::vector<Bytes> chunks = {
+        png::chunk("IHDR", png::headerData(picture)),
+        png::chunk("iCCP", {'x', 0, 0, 1, 2, 3, 4, 5}), // not a zlib stream
+        png::chunk("sRGB", {9, 9}),                     // wrong length
+        png::chunk("gAMA", {0, 0, 0, 0}),
+        png::chunk("cHRM", {1, 2, 3}),
+        png::chunk("sBIT", {0, 0, 0, 0, 0, 0}),
+        png::chunk("PLTE", picture.palette),
+        png::chunk("tRNS", picture.transparency),
+        png::chunk("bKGD", {200}), // index past the palette
+        png::chunk("pHYs", {1}),
+        png::chunk("tEXt", {'n', 'o', ' ', 'n', 'u', 'l'}),
+        png::chunk("zTXt", {'k', 0, 0, 0xff, 0xff}),
+        png::chunk("prVt", {1, 2, 3}),
+    };
+    // The stream in many small chunks, one of them empty: good PNG.
+    for (size_t at = 0; at < stream.size(); at += 5) {
+        chunks.push_back(png::chunk(
+            "IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                          stream.begin() + static_cast<long>(std::min(at + 5, stream.size())))));
+        if (at == 10) {
+            chunks.push_back(png::chunk("IDAT", {}));
+        }
+    }
+    chunks.push_back(png::chunk("tIME", {1}));
+    chunks.push_back(png::chunk("IEND", {}));
+    const Bytes file = png::file(chunks);
+
+    std::vector<uint8_t> checked;
+    ASSERT_EQ(checkPng(file, checked), "");
+    std::vector<std::string> types;
+    for (const Bytes& c : png::chunksOf(checked)) {
+        if (types.empty() || types.back() != png::typeOf(c)) {
+            types.push_back(png::typeOf(c));
+        }
+    }
+    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
+
+    TempDir dir;
+    const fs::path path = dir.path() / "extras.png";
+    writeBytes(path, file);
+    Canvas canvas(32, 32);
+    resetAssetWarnings();
+    StderrCapture errors;
+    canvas.clear(backdrop.r, backdrop.g, backdrop.b);
+    for (int frame = 0; frame < 3; ++frame) {
+        TexturePtr texture = loadTexture(canvas.renderer(), path.string().c_str());
+        ASSERT_TRUE(texture != nullptr);
+        drawTexture(canvas.renderer(), texture.get(), 0, 0, 13, 11);
+    }
+    SDL_RenderFlush(canvas.renderer());
+    EXPECT_EQ(errors.finish(), "");
+    for (uint32_t y = 0; y < 11; ++y) {
+        for (uint32_t x = 0; x < 13; ++x) {
+            const SDL_Color want = expectedColour(picture, x, y);
+            EXPECT_TRUE(
+                canvas.isColour(static_cast<int>(x), static_cast<int>(y), want.r, want.g, want.b))
+                << x << ", " << y;
+        }
+    }
+}
+
+} // namespace
