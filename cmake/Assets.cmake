@@ -71,6 +71,38 @@ endif()
 # The pictures.
 set(KESTRIVAL_ASSET_DIR "${CMAKE_BINARY_DIR}/res")
 set(KESTRIVAL_ICON_FILE "${CMAKE_BINARY_DIR}/icons/kestrival.png")
+
+# A cross build cannot run its own art tool, and its pictures should be the
+# native ones byte for byte: it copies res/ and icons/ from a native build.
+set(KESTRIVAL_ASSETS_FROM "" CACHE PATH
+    "Folder holding res/ and icons/ made by a native build, copied instead of drawn")
+if(KESTRIVAL_ASSETS_FROM)
+  if(NOT EXISTS "${KESTRIVAL_ASSETS_FROM}/res/font.ttf")
+    message(FATAL_ERROR "KESTRIVAL_ASSETS_FROM=${KESTRIVAL_ASSETS_FROM} holds no res/ of a native build")
+  endif()
+  file(GLOB _kestrival_copied RELATIVE "${KESTRIVAL_ASSETS_FROM}"
+       "${KESTRIVAL_ASSETS_FROM}/res/*" "${KESTRIVAL_ASSETS_FROM}/icons/*")
+  set(KESTRIVAL_ART_SOURCES "")
+  set(KESTRIVAL_ASSET_FILES "")
+  set(_kestrival_copies "")
+  foreach(_file IN LISTS _kestrival_copied)
+    add_custom_command(
+      OUTPUT "${CMAKE_BINARY_DIR}/${_file}"
+      COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_ASSETS_FROM}/${_file}" "${CMAKE_BINARY_DIR}/${_file}"
+      DEPENDS "${KESTRIVAL_ASSETS_FROM}/${_file}"
+      COMMENT "Copying ${_file} from the native build"
+      VERBATIM)
+    list(APPEND _kestrival_copies "${CMAKE_BINARY_DIR}/${_file}")
+    if(_file MATCHES "^res/")
+      list(APPEND KESTRIVAL_ASSET_FILES "${CMAKE_BINARY_DIR}/${_file}")
+    endif()
+  endforeach()
+  add_custom_target(kestrival_assets ALL DEPENDS ${_kestrival_copies})
+  # Only the art tool's own tests still build it.
+  set_target_properties(make_art PROPERTIES EXCLUDE_FROM_ALL ON)
+  unset(_file)
+  return()
+endif()
 set(_kestrival_pictures background player opponent heart damage logo)
 
 set(KESTRIVAL_ART_SOURCES "")

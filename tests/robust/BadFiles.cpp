@@ -95,8 +95,8 @@ void saveSurface(SDL_Surface* surface, const fs::path& path, bool asBmp) {
     if (surface == nullptr) {
         throw std::runtime_error(SDL_GetError());
     }
-    const int status =
-        asBmp ? SDL_SaveBMP(surface, path.c_str()) : IMG_SavePNG(surface, path.c_str());
+    const int status = asBmp ? SDL_SaveBMP(surface, path.string().c_str())
+                             : IMG_SavePNG(surface, path.string().c_str());
     SDL_FreeSurface(surface);
     if (status != 0) {
         throw std::runtime_error(SDL_GetError());
@@ -159,9 +159,9 @@ void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& 
     }
     case Fault::OtherFormat:
         if (isFont(name)) {
-            saveSurface(IMG_Load((goodDir / "logo.png").c_str()), target, false);
+            saveSurface(IMG_Load((goodDir / "logo.png").string().c_str()), target, false);
         } else {
-            saveSurface(IMG_Load((goodDir / name).c_str()), target, true);
+            saveSurface(IMG_Load((goodDir / name).string().c_str()), target, true);
         }
         break;
     case Fault::HugeSize:
