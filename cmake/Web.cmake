@@ -31,10 +31,13 @@ function(kestrival_web_page target)
     "SHELL:--preload-file ${KESTRIVAL_ASSET_DIR}@/res")
   # The .data file holds res/: link again when a picture changes.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KESTRIVAL_ASSET_FILES})
-  add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${_kestrival_web_page}"
-            "${KESTRIVAL_WEB_DIR}/index.html"
-    COMMAND "${CMAKE_COMMAND}" -E copy_if_different "${KESTRIVAL_ICON_FILE}"
-            "${KESTRIVAL_WEB_DIR}/kestrival.png"
+  add_custom_command(
+    OUTPUT "${KESTRIVAL_WEB_DIR}/index.html" "${KESTRIVAL_WEB_DIR}/kestrival.png"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_page}" "${KESTRIVAL_WEB_DIR}/index.html"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_ICON_FILE}" "${KESTRIVAL_WEB_DIR}/kestrival.png"
+    DEPENDS "${_kestrival_web_page}" "${KESTRIVAL_ICON_FILE}" kestrival_assets
+    COMMENT "Putting the page and its icon beside the program"
     VERBATIM)
+  add_custom_target(${target}_page DEPENDS "${KESTRIVAL_WEB_DIR}/index.html")
+  add_dependencies(${target} ${target}_page)
 endfunction()
