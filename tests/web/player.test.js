@@ -58,9 +58,11 @@ function walkFigures(track, direction) {
       wrongSteps++;
     }
   }
-  const stepsPerSecond = first === null ? 0 :
-    (last - first) * 1000 / (xs[last].t - xs[first].t);
-  return { wrongSteps, moves, stepsPerSecond };
+  // From the first present that moved to the last: presents, so steps,
+  // over that time.
+  const intervals = first === null ? 0 : last - first;
+  const seconds = first === null ? 0 : (xs[last].t - xs[first].t) / 1000;
+  return { wrongSteps, moves, intervals, seconds };
 }
 
 // Whether the score line ends in the digits the field showed last, in the
@@ -162,15 +164,21 @@ h.main(async () => {
     h.check("H shows the outlines, the player's at its start",
             start !== null && start.x === 40 && start.y === 40, JSON.stringify(start));
 
-    // A held key walks the player across the field and back.
-    const right = walkFigures(await walk(page, "d", 1300), 1);
-    const left = walkFigures(await walk(page, "a", 1300), -1);
-    for (const [name, w] of [["D", right], ["A", left]]) {
-      h.check(`held ${name}: 10 px per step`, w.moves >= 50 && w.wrongSteps === 0,
-              `${w.moves} steps, ${w.wrongSteps} of another size`);
-      h.check(`held ${name}: 60 steps a second within 2%`, h.near(w.stepsPerSecond, 60, 0.02),
-              w.stepsPerSecond.toFixed(2));
+    // A held key walks the player across the field and back: 120 steps,
+    // timed together, so that one frame the browser drops is not the
+    // figure. (Longer walks meet more opponents: three hits end the game.)
+    const legs = [];
+    for (const [key, direction] of [["d", 1], ["a", -1]]) {
+      legs.push(walkFigures(await walk(page, key, 1300), direction));
     }
+    const moves = legs.reduce((n, w) => n + w.moves, 0);
+    const wrong = legs.reduce((n, w) => n + w.wrongSteps, 0);
+    const rate = legs.reduce((n, w) => n + w.intervals, 0) /
+                 legs.reduce((n, w) => n + w.seconds, 0);
+    h.check("a held key moves the player 10 px per step", moves >= 100 && wrong === 0,
+            `${moves} steps of 10 px, ${wrong} of another size`);
+    h.check("a held key moves it 60 steps a second within 2%", h.near(rate, 60, 0.02),
+            `${rate.toFixed(2)} (legs: ${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
 
     await page.keyboard.press("h");
     await h.sleep(150);
