@@ -104,14 +104,19 @@ function sleep(ms) {
 // (SDL puts each finished frame on the canvas with one putImageData) and
 // offers readings of the canvas. Nothing of the game is changed.
 function pageProbe() {
-  const k = (window.__k = { presents: [], frames: 0 });
+  const k = (window.__k = { presents: [], frames: 0, frameTimes: [] });
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
     put.apply(this, a);
     k.presents.push(performance.now());
     if (k.onPresent) k.onPresent(this);
   };
-  const countFrames = () => { k.frames++; requestAnimationFrame(countFrames); };
+  const countFrames = () => {
+    k.frames++;
+    k.frameTimes.push(performance.now());
+    if (k.frameTimes.length > 20000) k.frameTimes.splice(0, 10000);
+    requestAnimationFrame(countFrames);
+  };
   requestAnimationFrame(countFrames);
 
   const isRed = (d, i) => d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0;
@@ -270,7 +275,12 @@ async function rates(page, ms) {
     const times = k.presents.slice(p0);
     // Over whole present intervals, so the window's edges do not count.
     const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
-    return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length };
+    // The longest wait for an animation frame: a busy machine makes the
+    // browser skip some, and a pass can only run in a frame.
+    const frames = k.frameTimes.filter((t) => t >= t0 && t <= t1);
+    let longestGap = 0;
+    for (let i = 1; i < frames.length; i++) longestGap = Math.max(longestGap, frames[i] - frames[i - 1]);
+    return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap };
   }, ms);
 }
 

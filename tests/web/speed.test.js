@@ -18,9 +18,13 @@ h.main(async () => {
 
     // Steps on the field: one pass, so one present, per step. A window
     // counts only if the field showed at both ends (three hits could end
-    // the game meanwhile; then a new game goes on).
+    // the game meanwhile; then a new game goes on) and the browser gave an
+    // animation frame at least every 25 ms: when a busy machine holds the
+    // frames back longer, the schedule restarts (no burst to catch up) and
+    // steps are lost that no frame could have carried.
     const windows = [];
-    while (windows.length < 3) {
+    let held = 0;
+    while (windows.length < 3 && held < 8) {
       if ((await h.screen(page)) !== "field") {
         if ((await h.screen(page)) === "gameover") {
           await page.keyboard.press("Escape");
@@ -33,7 +37,18 @@ h.main(async () => {
         await h.sleep(300);
       }
       const r = await h.rates(page, 4000);
-      if ((await h.screen(page)) === "field") windows.push(r);
+      if ((await h.screen(page)) !== "field") continue;
+      if (r.longestGap > 25) {
+        held++;
+        console.log(`     (a window with frames held back for ${r.longestGap.toFixed(0)} ms: ` +
+                    `${r.steps.toFixed(2)} steps/s, not counted)`);
+        continue;
+      }
+      windows.push(r);
+    }
+    if (!h.check(`${mode}: three windows of 4 s in which the browser kept giving frames`,
+                 windows.length === 3, `${held} windows had frames held back`)) {
+      return;
     }
     const steps = windows.map((w) => w.steps).sort((a, b) => a - b)[1];
     const frames = windows.map((w) => w.frames).sort((a, b) => a - b)[1];
@@ -41,7 +56,9 @@ h.main(async () => {
             `median of 3 windows of 4 s: ${steps.toFixed(2)} steps/s at ${frames.toFixed(1)} ` +
             `animation frames/s (each: ${windows.map((w) => w.steps.toFixed(2)).join(", ")})`);
     if (mode === "unthrottled") {
-      h.check("unthrottled: animation frames come far more often than steps", frames > 90,
+      // Else the mode would not show the gate at work; a busy machine gives
+      // fewer than the 100 or so seen when it is quiet.
+      h.check("unthrottled: animation frames come far more often than steps", frames > 72,
               `${frames.toFixed(1)} frames/s`);
     }
     h.check(`${mode}: no console errors or warnings`, log.problems.length === 0,
