@@ -11,6 +11,10 @@ void FramePacer::setEnabled(bool enabled) {
     pacingEnabled = enabled;
 }
 
+bool FramePacer::isEnabled() {
+    return pacingEnabled;
+}
+
 Uint64 FramePacer::schedule(Uint64 now, Uint64 frequency) {
     const Uint64 period = frequency / static_cast<Uint64>(framesPerSecond);
     const Uint64 next = due + period;

@@ -17,8 +17,12 @@ public:
     // schedule. Returns now itself when no wait is due.
     Uint64 schedule(Uint64 now, Uint64 frequency);
 
-    // Tests that drive many frames turn the waiting off; the schedule is kept.
+    // Whether the screens wait out their frames at all, this pacer's and the
+    // title screen's own wait alike. Tests that drive many frames turn it
+    // off, and so does a host that paces the passes itself, where a wait
+    // would only block it; the schedule is kept.
     static void setEnabled(bool enabled);
+    static bool isEnabled();
 
 private:
     int framesPerSecond;

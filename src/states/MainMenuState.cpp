@@ -1,6 +1,7 @@
 #include "MainMenuState.h"
 
 #include "Assets.h"
+#include "FramePacer.h"
 #include "Renderer.h"
 
 #include <cstdlib>
@@ -68,7 +69,9 @@ void MainMenuState::render(SDL_Renderer* renderer, double deltaTime) {
     title.reset();
     font.reset();
     SDL_RenderPresent(renderer);
-    SDL_Delay(titleFrameWait(deltaTime));
+    if (FramePacer::isEnabled()) {
+        SDL_Delay(titleFrameWait(deltaTime));
+    }
 }
 
 Uint32 titleFrameWait(double deltaTime) {

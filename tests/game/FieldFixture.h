@@ -11,10 +11,13 @@
 // A fresh playing field with the globals it shares put back as at program
 // start: no movement key held, and the heart timer reading a clock that the
 // test sets by hand instead of sleeping. The clock starts past 2038, where a
-// 32-bit copy of it would no longer tell the seconds apart.
+// 32-bit copy of it would no longer tell the seconds apart; where time_t
+// itself has only 32 bits (WebAssembly), late in its range.
 class FieldTest : public ::testing::Test {
 protected:
-    static constexpr std::time_t start = 4102444800; // 2100-01-01
+    static constexpr std::time_t start = sizeof(std::time_t) >= 8
+                                             ? static_cast<std::time_t>(4102444800LL) // 2100-01-01
+                                             : static_cast<std::time_t>(2100000000);  // 2036
 
     inline static std::time_t clockNow = start;
     static std::time_t fakeClock() { return clockNow; }

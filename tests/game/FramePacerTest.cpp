@@ -43,6 +43,13 @@ TEST(FramePacerSchedule, ALateFrameRestartsFromNowWithoutCatchingUp) {
                     {1360, 1450}, // and the next is a full period after it,
                     {1460, 1550}, // not a burst to make up for 1200 and 1300
                 });
+    FramePacer lessThanAPeriod(60);
+    play(lessThanAPeriod, {
+                              {1000, 1000},
+                              {1010, 1100},
+                              {1250, 1250}, // 50 counts past 1200: late, if not by much
+                              {1260, 1350}, // a period on from it, not 1300 on the old grid
+                          });
     FramePacer exact(60);
     play(exact, {
                     {1000, 1000},

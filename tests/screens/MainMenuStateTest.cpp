@@ -1,6 +1,7 @@
 #include "states/MainMenuState.h"
 #include "Assets.h"
 #include "Canvas.h"
+#include "FramePacer.h"
 #include "ScreenTestKit.h"
 
 #include <SDL_image.h>
@@ -165,6 +166,25 @@ TEST(TitleFrameWait, IsTheRestOfSixteenMillisecondsFractionDropped) {
         SCOPED_TRACE("deltaTime " + std::to_string(c.deltaTime));
         EXPECT_EQ(titleFrameWait(c.deltaTime), c.wait);
     }
+}
+
+// The title screen's own wait goes with the screens' waiting switch: a host
+// that paces the passes itself turns it off, and the frame must not block.
+TEST_F(TitleScreenTest, WaitsOutTheFrameOnlyWhileScreensMayWait) {
+    struct PacingBack {
+        ~PacingBack() { FramePacer::setEnabled(false); } // as the test set-up leaves it
+    } pacingBack;
+    auto threeFastFrames = [this] {
+        const Uint64 start = SDL_GetTicks64();
+        for (int i = 0; i < 3; ++i) {
+            screen.render(canvas.renderer(), 0.0);
+        }
+        return SDL_GetTicks64() - start;
+    };
+    FramePacer::setEnabled(true);
+    EXPECT_GE(threeFastFrames(), 48u) << "16 ms a frame after a frame that took none";
+    FramePacer::setEnabled(false);
+    EXPECT_LT(threeFastFrames(), 48u);
 }
 
 struct EventCase {

@@ -1,0 +1,43 @@
+# The browser build, with Emscripten: included by the top level instead of
+# its search for the desktop's libraries.
+#
+# Finds the static SDL2, SDL2_image and SDL2_ttf that the superbuild
+# (cmake/deps) installed under CMAKE_PREFIX_PATH, and offers
+#   kestrival_web_page(TARGET)  links TARGET as the page's program: a .js, .wasm
+#                               and .data (res/ preloaded as /res, where
+#                               ./res/... opens) in KESTRIVAL_WEB_DIR, beside
+#                               index.html and the icon as favicon.
+#   KESTRIVAL_WEB_DIR           ${CMAKE_BINARY_DIR}/web, the folder to serve
+
+include_guard(GLOBAL)
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_image CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+# Static installs export only the -static targets.
+set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+
+set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
+get_filename_component(_kestrival_web_page "${CMAKE_CURRENT_LIST_DIR}/../packaging/web/index.html"
+                       ABSOLUTE)
+
+function(kestrival_web_page target)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KESTRIVAL_WEB_DIR}")
+  target_link_options(${target} PRIVATE
+    # The page makes the instance (again, after the game has ended) and is
+    # told through onExit when the program ends.
+    -sMODULARIZE=1 -sEXPORT_NAME=createKestrival -sEXIT_RUNTIME=1
+    -sALLOW_MEMORY_GROWTH=1
+    "SHELL:--preload-file ${KESTRIVAL_ASSET_DIR}@/res")
+  # The .data file holds res/: link again when a picture changes.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KESTRIVAL_ASSET_FILES})
+  add_custom_command(
+    OUTPUT "${KESTRIVAL_WEB_DIR}/index.html" "${KESTRIVAL_WEB_DIR}/kestrival.png"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_page}" "${KESTRIVAL_WEB_DIR}/index.html"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_ICON_FILE}" "${KESTRIVAL_WEB_DIR}/kestrival.png"
+    DEPENDS "${_kestrival_web_page}" "${KESTRIVAL_ICON_FILE}" kestrival_assets
+    COMMENT "Putting the page and its icon beside the program"
+    VERBATIM)
+  add_custom_target(${target}_page DEPENDS "${KESTRIVAL_WEB_DIR}/index.html")
+  add_dependencies(${target} ${target}_page)
+endfunction()

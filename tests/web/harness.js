@@ -1,0 +1,332 @@
+// What the browser tests share: a static server for the page's folder on
+// 127.0.0.1, Debian's Chromium started headless with a fresh profile, the
+// page's console watched, and readings of the game's canvas.
+//
+// Environment: KESTRIVAL_WEB_DIR (the folder scripts/build-web makes),
+// KESTRIVAL_CHROMIUM (default /usr/bin/chromium), KESTRIVAL_NODE_MODULES
+// (where npm put puppeteer-core).
+"use strict";
+
+const fs = require("fs");
+const http = require("http");
+const os = require("os");
+const path = require("path");
+
+const modules = process.env.KESTRIVAL_NODE_MODULES || path.join(__dirname, "node_modules");
+const puppeteer = require(path.join(modules, "puppeteer-core"));
+
+const webDir = process.env.KESTRIVAL_WEB_DIR;
+const chromiumPath = process.env.KESTRIVAL_CHROMIUM || "/usr/bin/chromium";
+
+const types = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".wasm": "application/wasm",
+  ".data": "application/octet-stream",
+  ".png": "image/png",
+};
+
+// Serves dir; `missing` names files to answer with 404 as if absent.
+function serve(dir, { missing = [] } = {}) {
+  const server = http.createServer((request, response) => {
+    let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
+    if (name === "") name = "index.html";
+    const file = path.join(dir, name);
+    if (missing.includes(name) || !file.startsWith(dir) || !fs.existsSync(file) ||
+        !fs.statSync(file).isFile()) {
+      response.writeHead(404, { "Content-Type": "text/plain" });
+      response.end("not found\n");
+      return;
+    }
+    const body = fs.readFileSync(file);
+    response.writeHead(200, {
+      "Content-Type": types[path.extname(file)] || "application/octet-stream",
+      "Content-Length": body.length,
+      "Cache-Control": "no-store",
+    });
+    response.end(body);
+  });
+  return new Promise((resolve, reject) => {
+    server.on("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address();
+      resolve({
+        url: `http://127.0.0.1:${port}/`,
+        close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
+      });
+    });
+  });
+}
+
+// Chromium's two frame modes: the display's rate, and animation frames as
+// fast as the page takes them.
+const modes = {
+  default: [],
+  unthrottled: ["--disable-frame-rate-limit", "--disable-gpu-vsync"],
+};
+
+async function launch(mode = "default") {
+  if (!fs.existsSync(chromiumPath)) {
+    throw new Error(`no Chromium at ${chromiumPath} (apt-get install chromium)`);
+  }
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kestrival-chromium-"));
+  const args = [
+    "--disable-gpu", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-quic",
+    ...modes[mode],
+  ];
+  // Chromium's sandbox refuses to run as root, and only there is it left off.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({
+    executablePath: chromiumPath,
+    headless: true, // --headless=new
+    userDataDir: profile,
+    args,
+    protocolTimeout: 60000,
+  });
+  const pid = browser.process().pid;
+  return {
+    browser,
+    pid,
+    async close() {
+      await Promise.race([browser.close().catch(() => {}), sleep(5000)]);
+      try { process.kill(pid, "SIGKILL"); } catch (e) { /* already gone */ }
+      fs.rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+function sleep(ms) {
+  return new Promise((resolve) => setTimeout(resolve, ms));
+}
+
+// Installed in the page before its own script: counts the game's presents
+// (SDL puts each finished frame on the canvas with one putImageData) and
+// offers readings of the canvas. Nothing of the game is changed.
+function pageProbe() {
+  const k = (window.__k = { presents: [], frames: 0, frameTimes: [] });
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (...a) {
+    put.apply(this, a);
+    k.presents.push(performance.now());
+    if (k.onPresent) k.onPresent(this);
+  };
+  const countFrames = () => {
+    k.frames++;
+    k.frameTimes.push(performance.now());
+    if (k.frameTimes.length > 20000) k.frameTimes.splice(0, 10000);
+    requestAnimationFrame(countFrames);
+  };
+  requestAnimationFrame(countFrames);
+
+  const isRed = (d, i) => d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0;
+  const isBlack = (d, i) => d[i] < 8 && d[i + 1] < 8 && d[i + 2] < 8;
+  const isWhite = (d, i) => d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255;
+  k.canvas = () => document.getElementById("canvas");
+  // Read through a copy, so the game's own canvas is never read back (which
+  // Chromium would warn about).
+  const copy = document.createElement("canvas");
+  const copyContext = copy.getContext("2d", { willReadFrequently: true });
+  k.read = (x, y, w, h) => {
+    const c = k.canvas();
+    if (!c || c.hidden || !c.width || !c.height) return null;
+    if (copy.width !== c.width || copy.height !== c.height) {
+      copy.width = c.width;
+      copy.height = c.height;
+    }
+    copyContext.drawImage(c, 0, 0);
+    return copyContext.getImageData(x, y, w, h);
+  };
+  k.image = () => k.read(0, 0, 700, 500);
+  // Pixels of a kind in a rectangle.
+  k.count = (img, kind, x0, y0, w, h) => {
+    const test = { red: isRed, white: isWhite, black: isBlack,
+                   lit: (d, i) => !isBlack(d, i) }[kind];
+    let n = 0;
+    for (let y = y0; y < y0 + h; y++) {
+      for (let x = x0; x < x0 + w; x++) {
+        if (test(img.data, (y * img.width + x) * 4)) n++;
+      }
+    }
+    return n;
+  };
+  // Which screen shows, read as a player would: the title is black with the
+  // logo; the field is the meadow with the black health box; game over is
+  // black with red text.
+  k.screen = (img = k.image()) => {
+    if (!img) return "none";
+    const bottomLit = k.count(img, "lit", 0, 440, 700, 60);
+    if (bottomLit > 30000) return k.count(img, "black", 0, 0, 105, 40) > 2000 ? "field" : "other";
+    if (k.count(img, "lit", 235, 100, 230, 125) > 3000) return "title";
+    if (k.count(img, "red", 240, 190, 220, 50) > 200) return "gameover";
+    return "other";
+  };
+  k.hearts = (img = k.image()) => {
+    let n = 0;
+    for (let i = 0; i < 3; i++) if (k.count(img, "lit", 30 * i + 10, 10, 24, 24) > 100) n++;
+    return n;
+  };
+  // The red outlines (H): groups of touching red pixels, as boxes.
+  k.outlines = (img = k.image()) => {
+    const { width: w, height: h, data: d } = img;
+    const seen = new Uint8Array(w * h);
+    const boxes = [];
+    for (let p = 0; p < w * h; p++) {
+      if (seen[p] || !isRed(d, p * 4)) continue;
+      const stack = [p];
+      seen[p] = 1;
+      let x0 = w, y0 = h, x1 = -1, y1 = -1;
+      while (stack.length) {
+        const q = stack.pop();
+        const x = q % w, y = (q - x) / w;
+        x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y);
+        for (const [nx, ny] of [[x + 1, y], [x - 1, y], [x, y + 1], [x, y - 1]]) {
+          if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+          const r = ny * w + nx;
+          if (!seen[r] && isRed(d, r * 4)) { seen[r] = 1; stack.push(r); }
+        }
+      }
+      boxes.push({ x: x0, y: y0, w: x1 - x0 + 1, h: y1 - y0 + 1 });
+    }
+    return boxes;
+  };
+  // The player's outline is the only 40 x 56 box (the middle of its sprite).
+  k.player = (img = k.image()) => {
+    const box = k.outlines(img).find((b) => b.w === 40 && b.h === 56);
+    return box ? { x: box.x - 20, y: box.y - 20 } : null;
+  };
+  // White pixels of a band, as "x,y" keys relative to the band's top.
+  k.whitePixels = (img, x0, y0, w, h) => {
+    const out = [];
+    for (let y = y0; y < y0 + h; y++) {
+      for (let x = x0; x < x0 + w; x++) {
+        if (isWhite(img.data, (y * img.width + x) * 4)) out.push([x, y - y0]);
+      }
+    }
+    return out;
+  };
+}
+
+// Opens the page with the probe and a record of everything the console and
+// the network say; resolves once the loading notice is gone.
+async function openGame(browser, url, { waitForStart = true } = {}) {
+  const page = await browser.newPage();
+  const log = { problems: [], opened: Date.now() };
+  page.on("console", (m) => {
+    if (m.type() === "error" || m.type() === "warn" || m.type() === "warning") {
+      log.problems.push(`console ${m.type()}: ${m.text()}`);
+    }
+  });
+  page.on("pageerror", (e) => log.problems.push(`page error: ${e.message}`));
+  page.on("requestfailed", (r) =>
+    log.problems.push(`request failed: ${r.url()} (${r.failure() && r.failure().errorText}) at ${Date.now() - log.opened} ms`));
+  page.on("response", (r) => {
+    if (r.status() >= 400) log.problems.push(`HTTP ${r.status()}: ${r.url()}`);
+  });
+  await page.setViewport({ width: 1000, height: 720 });
+  await page.evaluateOnNewDocument(pageProbe);
+  await page.goto(url, { waitUntil: "load" });
+  if (waitForStart) await waitForScreen(page, "title", 20000);
+  return { page, log };
+}
+
+async function screen(page) {
+  return page.evaluate(() => window.__k.screen());
+}
+
+async function waitFor(what, test, timeoutMs) {
+  const end = Date.now() + timeoutMs;
+  let last;
+  while (Date.now() < end) {
+    last = await test();
+    if (last) return last;
+    await sleep(30);
+  }
+  throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
+}
+
+async function waitForScreen(page, name, timeoutMs = 5000) {
+  return waitFor(`the ${name} screen`, async () => (await screen(page)) === name, timeoutMs);
+}
+
+// Page coordinates of a point of the game.
+async function gamePoint(page, x, y) {
+  const r = await page.evaluate(() => {
+    const b = window.__k.canvas().getBoundingClientRect();
+    return { left: b.left, top: b.top };
+  });
+  // Mouse events come in whole pixels; the game rounds down what lies
+  // between, and a centred canvas may start at half a pixel.
+  return { x: Math.ceil(r.left) + x, y: Math.ceil(r.top) + y };
+}
+
+async function clickGame(page, x = 350, y = 400) {
+  const p = await gamePoint(page, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+// Presents per second over the next ms milliseconds, and animation frames.
+async function rates(page, ms) {
+  return page.evaluate(async (ms) => {
+    const k = window.__k;
+    const p0 = k.presents.length, f0 = k.frames, t0 = performance.now();
+    await new Promise((r) => setTimeout(r, ms));
+    const t1 = performance.now();
+    const times = k.presents.slice(p0);
+    // Over whole present intervals, so the window's edges do not count.
+    const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
+    // The longest wait for an animation frame: a busy machine makes the
+    // browser skip some, and a pass can only run in a frame.
+    const frames = k.frameTimes.filter((t) => t >= t0 && t <= t1);
+    let longestGap = 0;
+    for (let i = 1; i < frames.length; i++) longestGap = Math.max(longestGap, frames[i] - frames[i - 1]);
+    return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap };
+  }, ms);
+}
+
+// A tiny test runner: each check prints one line; the process fails if any did.
+let failures = 0;
+function check(name, ok, detail = "") {
+  console.log(`${ok ? "ok  " : "FAIL"} ${name}${detail ? ": " + detail : ""}`);
+  if (!ok) failures++;
+  return ok;
+}
+function near(value, want, fraction) {
+  return Math.abs(value - want) <= want * fraction;
+}
+function finish() {
+  console.log(failures ? `${failures} check(s) failed` : "all checks passed");
+  process.exitCode = failures ? 1 : 0;
+}
+
+// Runs body(ctx) with a server and a browser, and ends both whatever happens.
+async function withBrowser({ mode = "default", serveOptions = {} } = {}, body) {
+  if (!webDir || !fs.existsSync(path.join(webDir, "index.html"))) {
+    throw new Error(`KESTRIVAL_WEB_DIR (${webDir}) holds no built page; run scripts/build-web`);
+  }
+  const server = await serve(webDir, serveOptions);
+  let chromium = null;
+  try {
+    chromium = await launch(mode);
+    await body({ browser: chromium.browser, url: server.url, pid: chromium.pid });
+  } finally {
+    if (chromium) await chromium.close();
+    await server.close();
+  }
+}
+
+function main(body) {
+  const watchdog = setTimeout(() => {
+    console.log("FAIL the test took longer than 240 s");
+    process.exit(1);
+  }, 240000);
+  body().then(finish, (error) => {
+    console.log(`FAIL ${error && error.stack || error}`);
+    process.exitCode = 1;
+  }).finally(() => clearTimeout(watchdog));
+}
+
+module.exports = {
+  serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
+  sleep, check, near, withBrowser, main, webDir,
+};

@@ -1,0 +1,240 @@
+// Plays the browser build in headless Chromium as a player would: mouse,
+// clicks and keys on the page, the canvas read back to see the screens.
+"use strict";
+
+const h = require("./harness");
+const { playToTheEnd } = require("./road");
+
+// While `key` is held, the player's x at every present, with the present's
+// time: read on the top row of its outline only, so the reading costs the
+// page next to nothing.
+async function walk(page, key, ms) {
+  await page.evaluate(() => {
+    const k = window.__k;
+    const me = k.player();
+    k.track = [];
+    if (!me) return;
+    const row = me.y + 20;
+    k.onPresent = () => {
+      const d = k.read(0, row, 700, 1).data;
+      let x = null;
+      for (let i = 0; i < 700; i++) {
+        const red = (j) => d[j * 4] === 255 && d[j * 4 + 1] === 0 && d[j * 4 + 2] === 0;
+        if (red(i) && (i === 0 || !red(i - 1))) {
+          let n = 0;
+          while (i + n < 700 && red(i + n)) n++;
+          if (n === 40) { x = i - 20; break; }
+        }
+      }
+      k.track.push({ t: performance.now(), x });
+    };
+  });
+  await page.keyboard.down(key);
+  await h.sleep(ms);
+  await page.keyboard.up(key);
+  await h.sleep(100);
+  return page.evaluate(() => {
+    const k = window.__k;
+    k.onPresent = null;
+    return k.track;
+  });
+}
+
+// Steps and speed of a walk: every present moves the player by 10 px or not
+// at all (at the edge), and the moving part is timed.
+function walkFigures(track, direction) {
+  // A present where an opponent's outline crossed the reading row has no
+  // reading; the steps either side of it are left out.
+  const xs = track;
+  let wrongSteps = 0, moves = 0, first = null, last = null;
+  for (let i = 1; i < xs.length; i++) {
+    if (xs[i].x === null || xs[i - 1].x === null) continue;
+    const dx = xs[i].x - xs[i - 1].x;
+    if (dx === 10 * direction) {
+      moves++;
+      if (first === null) first = i - 1;
+      last = i;
+    } else if (dx !== 0) {
+      wrongSteps++;
+    }
+  }
+  // From the first present that moved to the last: presents, so steps,
+  // over that time.
+  const intervals = first === null ? 0 : last - first;
+  const seconds = first === null ? 0 : (xs[last].t - xs[first].t) / 1000;
+  return { wrongSteps, moves, intervals, seconds };
+}
+
+// Whether the score line ends in the digits the field showed last, in the
+// same font and size, so the same glyphs: right-aligned, 240 px lower. The
+// last digit may have moved on by the time the final score was taken.
+function endsInDigits(hudPixels, linePixels) {
+  if (!hudPixels || !hudPixels.length || !linePixels.length) return false;
+  const right = (pixels) => Math.max(...pixels.map((p) => p[0]));
+  const align = (pixels) => pixels.map(([x, y]) => [x - right(pixels), y]);
+  const hud = align(hudPixels);
+  const hudLeft = Math.min(...hud.map((p) => p[0]));
+  // The last digit's left edge: the empty column before it.
+  const columns = new Set(hud.map((p) => p[0]));
+  let lastDigit = 0;
+  while (lastDigit > hudLeft && columns.has(lastDigit)) lastDigit--;
+  // A last digit of another width moves the right edge: try a few shifts.
+  for (let shift = -4; shift <= 4; shift++) {
+    const line = align(linePixels).map(([x, y]) => [x + shift, y]);
+    const same = (from, to) => {
+      const part = (pixels) =>
+        new Set(pixels.filter(([x]) => x >= from && x <= to).map((p) => p.join()));
+      const a = part(hud), b = part(line);
+      let differ = 0;
+      for (const p of a) if (!b.has(p)) differ++;
+      for (const p of b) if (!a.has(p)) differ++;
+      return a.size > 0 && differ <= a.size * 0.05;
+    };
+    if (same(hudLeft, 0)) return true;
+    if (lastDigit > hudLeft && same(hudLeft, lastDigit) && !same(lastDigit, 0)) return true;
+  }
+  return false;
+}
+
+h.main(async () => {
+  await h.withBrowser({}, async ({ browser, url }) => {
+    const { page, log } = await h.openGame(browser, url);
+
+    h.check("the page is titled Kestrival", (await page.title()) === "Kestrival");
+    const layout = await page.evaluate(() => {
+      const c = document.getElementById("canvas").getBoundingClientRect();
+      const controls = document.getElementById("controls").getBoundingClientRect();
+      return { c: [c.left, c.top, c.width, c.height], controlsTop: controls.top,
+               controlsHeight: controls.height, viewport: [innerWidth, innerHeight],
+               background: getComputedStyle(document.body).backgroundColor };
+    });
+    h.check("the game is 700 x 500, centred", layout.c[2] === 700 && layout.c[3] === 500 &&
+            Math.abs(layout.c[0] * 2 + 700 - layout.viewport[0]) <= 1, JSON.stringify(layout.c));
+    h.check("the controls are one line below the game",
+            layout.controlsTop >= layout.c[1] + 500 && layout.controlsHeight < 30);
+    const favicon = await page.evaluate(async () => {
+      const link = document.querySelector("link[rel=icon]");
+      const response = await fetch(link.href);
+      const blob = await response.blob();
+      const bitmap = await createImageBitmap(blob);
+      return { status: response.status, width: bitmap.width };
+    });
+    h.check("the icon is the favicon", favicon.status === 200 && favicon.width > 0,
+            JSON.stringify(favicon));
+
+    // The title screen.
+    const title = await page.evaluate(() => {
+      const k = window.__k, img = k.image();
+      return { logo: k.count(img, "lit", 235, 100, 230, 125),
+               prompt: k.count(img, "lit", 190, 320, 320, 40) };
+    });
+    h.check("the title shows the logo and the prompt", title.logo > 3000 && title.prompt > 200,
+            JSON.stringify(title));
+    const ringAt = (x, y) => page.evaluate((x, y) => {
+      const k = window.__k, img = k.image();
+      const white = (dx, dy) => k.count(img, "white", x + dx, y + dy, 1, 1) === 1;
+      return white(9, 0) && white(-9, 0) && white(0, 9) && white(0, -9) && !white(0, 0);
+    }, x, y);
+    for (const [x, y] of [[300, 420], [560, 80]]) {
+      const p = await h.gamePoint(page, x, y);
+      await page.mouse.move(p.x, p.y, { steps: 4 });
+      const followed = await h.waitFor("the circle", () => ringAt(x, y), 2000).catch(() => false);
+      h.check(`the circle follows the mouse to ${x},${y}`, followed);
+    }
+    h.check("the circle leaves its old place", !(await ringAt(300, 420)));
+
+    // Keys reach the game only once it has the focus: Escape here would end it.
+    await page.keyboard.press("Escape");
+    await h.sleep(300);
+    h.check("before a click the game does not take the keyboard",
+            (await h.screen(page)) === "title");
+
+    await h.clickGame(page, 350, 420);
+    const started = await h.waitForScreen(page, "field", 3000).catch(() => false);
+    h.check("a click starts the field", started);
+    h.check("the click gave the game the keyboard",
+            await page.evaluate(() => document.activeElement === window.__k.canvas()));
+    h.check("the field starts with three hearts",
+            (await page.evaluate(() => window.__k.hearts())) === 3);
+
+    // H shows the outlines; the player's shows where it stands.
+    await page.keyboard.press("h");
+    await h.sleep(150);
+    const start = await page.evaluate(() => window.__k.player());
+    h.check("H shows the outlines, the player's at its start",
+            start !== null && start.x === 40 && start.y === 40, JSON.stringify(start));
+
+    // A held key walks the player across the field and back: 120 steps,
+    // timed together, so that one frame the browser drops is not the
+    // figure. (Longer walks meet more opponents: three hits end the game.)
+    const legs = [];
+    for (const [key, direction] of [["d", 1], ["a", -1]]) {
+      legs.push(walkFigures(await walk(page, key, 1300), direction));
+    }
+    const moves = legs.reduce((n, w) => n + w.moves, 0);
+    const wrong = legs.reduce((n, w) => n + w.wrongSteps, 0);
+    const rate = legs.reduce((n, w) => n + w.intervals, 0) /
+                 legs.reduce((n, w) => n + w.seconds, 0);
+    h.check("a held key moves the player 10 px per step", moves >= 100 && wrong === 0,
+            `${moves} steps of 10 px, ${wrong} of another size`);
+    h.check("a held key moves it 60 steps a second within 2%", h.near(rate, 60, 0.02),
+            `${rate.toFixed(2)} (legs: ${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
+
+    await page.keyboard.press("h");
+    await h.sleep(150);
+    h.check("H again hides the outlines",
+            (await page.evaluate(() => window.__k.outlines(window.__k.image()).length)) === 0);
+    await page.keyboard.press("h");
+
+    // Off the start, then to the title and back into the same game.
+    await walk(page, "s", 400);
+    const before = await page.evaluate(() => window.__k.player());
+    await page.keyboard.press("Escape");
+    h.check("Escape on the field shows the title", await h.waitForScreen(page, "title", 2000)
+      .catch(() => false));
+    await h.sleep(500);
+    await h.clickGame(page, 350, 420);
+    await h.waitForScreen(page, "field", 2000).catch(() => {});
+    await h.sleep(150);
+    const after = await page.evaluate(() => window.__k.player());
+    h.check("a click resumes the same game (the player where it was)",
+            before !== null && after !== null && after.x === before.x && after.y === before.y &&
+            (before.x !== 40 || before.y !== 40),
+            `${JSON.stringify(before)} then ${JSON.stringify(after)}`);
+
+    // Into the opponents until the third hit.
+    const lastScore = await playToTheEnd(page, 150000);
+    await h.sleep(200);
+    const over = await page.evaluate(() => {
+      const k = window.__k, img = k.image();
+      return { screen: k.screen(img), red: k.count(img, "red", 240, 190, 220, 50),
+               line: k.whitePixels(img, 200, 240, 300, 50) };
+    });
+    h.check("three hits end in GAME OVER", over.screen === "gameover" && over.red > 200);
+    h.check("game over shows the score the field showed last",
+            endsInDigits(lastScore, over.line));
+
+    // Escape ends the program; the page says so and can start a new game.
+    await page.keyboard.press("Escape");
+    const ended = await h.waitFor("the ended message", () => page.evaluate(() => {
+      const notice = document.getElementById("notice");
+      return !notice.hidden && /Kestrival has ended/.test(notice.textContent) &&
+             window.__k.canvas().hidden && !!notice.querySelector("button");
+    }), 3000).catch(() => false);
+    h.check("Escape on game over shows that Kestrival has ended, with a button", ended);
+    await page.click("#notice button");
+    h.check("the button starts Kestrival again", await h.waitForScreen(page, "title", 10000)
+      .catch(() => false));
+    await h.clickGame(page, 350, 420);
+    await h.waitForScreen(page, "field", 3000).catch(() => {});
+    await page.keyboard.press("h");
+    await h.sleep(150);
+    const fresh = await page.evaluate(() => ({ hearts: window.__k.hearts(), me: window.__k.player() }));
+    h.check("and it is a new game: three hearts, the player at its start",
+            fresh.hearts === 3 && fresh.me && fresh.me.x === 40 && fresh.me.y === 40,
+            JSON.stringify(fresh));
+
+    h.check("no console errors or warnings, no page errors, no failed requests",
+            log.problems.length === 0, log.problems.join(" | "));
+  });
+});
