@@ -164,6 +164,11 @@ public:
 
     bool ready() const { return ready_; }
 
+    // Keeps a copy of every byte handed out in `kept`.
+    void keepInto(std::vector<uint8_t>* kept) { kept_ = kept; }
+    // The Adler-32 of the whole stream, once it has ended.
+    uint32_t adler() const { return static_cast<uint32_t>(stream_.adler); }
+
     // Hands out exactly the next `size` bytes; empty string when they came.
     std::string fill(uint8_t* out, size_t size) {
         while (size > 0) {
@@ -178,6 +183,10 @@ public:
             }
             const size_t part = std::min(size, filled_ - at_);
             std::memcpy(out, zlib_.buffer.data() + at_, part);
+            if (kept_ != nullptr) {
+                kept_->insert(kept_->end(), zlib_.buffer.data() + at_,
+                              zlib_.buffer.data() + at_ + part);
+            }
             at_ += part;
             out += part;
             size -= part;
@@ -253,6 +262,7 @@ private:
     bool ended_ = false;
     size_t at_ = 0;
     size_t filled_ = 0;
+    std::vector<uint8_t>* kept_ = nullptr;
     const uint8_t* next_;
     const uint8_t* end_;
 };
@@ -314,14 +324,63 @@ bool indicesWithin(const uint8_t* row, uint32_t width, uint8_t depth, uint32_t e
     return true;
 }
 
+// Pictures whose image data is at most this large reach the decoder as the
+// data the check inflated, stored without compression, so that the decoder
+// copies it instead of inflating it a second time; larger ones go as they
+// came, which keeps the check's memory small.
+constexpr uint64_t maxStoredBytes = 1 << 20;
+
+uint64_t impliedSize(const Header& header) {
+    const uint64_t bitsPerPixel = uint64_t{header.depth} * channels(header.colourType);
+    uint64_t total = 0;
+    for (const Pass& pass : passesOf(header)) {
+        total += pass.height * (1 + (pass.width * bitsPerPixel + 7) / 8);
+    }
+    return total;
+}
+
+void putBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        out.push_back(static_cast<uint8_t>(value >> shift));
+    }
+}
+
+// One IDAT chunk holding `raw` as a zlib stream of stored blocks.
+void appendStoredImageData(std::vector<uint8_t>& out, const std::vector<uint8_t>& raw,
+                           uint32_t adler) {
+    const size_t blocks = raw.empty() ? 1 : (raw.size() + 65534) / 65535;
+    const size_t length = 2 + 5 * blocks + raw.size() + 4;
+    putBigEndian32(out, static_cast<uint32_t>(length));
+    const size_t typeAt = out.size();
+    out.insert(out.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
+    size_t at = 0;
+    for (size_t block = 0; block < blocks; ++block) {
+        const size_t size = std::min<size_t>(65535, raw.size() - at);
+        out.push_back(block + 1 == blocks ? 1 : 0);
+        out.push_back(static_cast<uint8_t>(size));
+        out.push_back(static_cast<uint8_t>(size >> 8));
+        out.push_back(static_cast<uint8_t>(~size));
+        out.push_back(static_cast<uint8_t>(~size >> 8));
+        out.insert(out.end(), raw.begin() + static_cast<long>(at),
+                   raw.begin() + static_cast<long>(at + size));
+        at += size;
+    }
+    putBigEndian32(out, adler);
+    const uLong crc =
+        crc32(crc32(0L, Z_NULL, 0), out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
+    putBigEndian32(out, static_cast<uint32_t>(crc));
+}
+
 // Inflates the image data pass by pass and row by row, keeping only the row
 // being read and the one above it.
 std::string checkImageData(const Header& header, const uint8_t* firstIdat, const uint8_t* idatEnd,
-                           uint32_t paletteEntries) {
+                           uint32_t paletteEntries, std::vector<uint8_t>& raw, uint32_t& adler) {
     ImageData data(firstIdat, idatEnd);
     if (!data.ready()) {
         return "out of memory";
     }
+    raw.clear();
+    data.keepInto(impliedSize(header) <= maxStoredBytes ? &raw : nullptr);
     const uint64_t bitsPerPixel = uint64_t{header.depth} * channels(header.colourType);
     // Indices past the palette are only possible when it has fewer entries
     // than the depth can name; only then must the rows be unfiltered.
@@ -354,7 +413,9 @@ std::string checkImageData(const Header& header, const uint8_t* firstIdat, const
             }
         }
     }
-    return data.finish();
+    std::string problem = data.finish();
+    adler = data.adler();
+    return problem;
 }
 
 // Whether the transparency chunk fits the picture; empty string when it does.
@@ -502,12 +563,15 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
     if (firstIdat == nullptr) {
         return "damaged PNG (no image data)";
     }
-    std::string problem = checkImageData(header, firstIdat, idatEnd, paletteEntries);
+    std::vector<uint8_t> raw;
+    uint32_t adler = 0;
+    const bool stored = impliedSize(header) <= maxStoredBytes;
+    std::string problem = checkImageData(header, firstIdat, idatEnd, paletteEntries, raw, adler);
     if (!problem.empty()) {
         return problem;
     }
 
-    forDecoder.reserve(sizeof pngSignature + 25 + (idatEnd - firstIdat) + 12 +
+    forDecoder.reserve(sizeof pngSignature + 25 + (idatEnd - firstIdat) + raw.size() + 64 +
                        (paletteChunk != nullptr ? 12 + 768 : 0) +
                        (transparencyChunk != nullptr ? 12 + 256 : 0));
     append(forDecoder, pngSignature, pngSignature + sizeof pngSignature);
@@ -520,7 +584,11 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
         append(forDecoder, transparencyChunk,
                transparencyChunk + 12 + readBigEndian32(transparencyChunk));
     }
-    append(forDecoder, firstIdat, idatEnd);
+    if (stored) {
+        appendStoredImageData(forDecoder, raw, adler);
+    } else {
+        append(forDecoder, firstIdat, idatEnd);
+    }
     append(forDecoder, endChunk, endChunk + sizeof endChunk);
     return "";
 }
