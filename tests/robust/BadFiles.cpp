@@ -73,16 +73,16 @@ std::vector<Fault> fontFaults() {
     return {Fault::DamagedTable, Fault::TinyEm};
 }
 
+static bool listed(const std::vector<Fault>& faults, Fault fault) {
+    return std::find(faults.begin(), faults.end(), fault) != faults.end();
+}
+
 bool faultApplies(Fault fault, const std::string& name) {
-    for (Fault f : pictureFaults()) {
-        if (f == fault) {
-            return !isFont(name);
-        }
+    if (listed(pictureFaults(), fault)) {
+        return !isFont(name);
     }
-    for (Fault f : fontFaults()) {
-        if (f == fault) {
-            return isFont(name);
-        }
+    if (listed(fontFaults(), fault)) {
+        return isFont(name);
     }
     return true;
 }
