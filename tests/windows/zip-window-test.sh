@@ -48,4 +48,17 @@ done
 export WINEPREFIX="$prefix"
 trap 'wine_end "$prefix"' EXIT
 cd "$folder"
-bash "$script" "$game" "${args[@]}" "$shots/shots"
+run_test() {
+  rm -rf "$shots/shots"
+  bash "$script" "$game" "${args[@]}" "$shots/shots" 2>&1 | tee "$shots/log"
+}
+# Now and then Wine's window creation fails as the game starts (SDL reports
+# "Couldn't create window"), before the game has drawn anything. That is
+# Wine's start, not the game: the test runs once more on a fresh Wine
+# server. Any other failure stands.
+if ! run_test; then
+  grep -q "Couldn't create window" "$shots/log" || exit 1
+  echo "(Wine could not create the window at start: the test runs once more)"
+  wine_end "$prefix"
+  run_test
+fi
