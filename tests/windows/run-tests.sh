@@ -38,5 +38,8 @@ echo "run-tests: two Wine prefixes made in $((SECONDS - start)) s" >&2
 
 jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
+# Now and then a program fails to start under Wine at all (no output, or
+# Wine cannot create its window) while the same test passes on the next
+# start; a test that fails twice fails.
 env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" KESTRIVAL_WINE_WINDOW_PREFIX="$scratch/window" \
-  ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" "$@"
+  ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
