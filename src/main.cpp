@@ -19,6 +19,10 @@
 #include <emscripten.h>
 #endif
 
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#define KESTRIVAL_UNIX_DESKTOP 1
+#endif
+
 namespace {
 
 int failStartup(const char* what, const char* reason) {
@@ -41,6 +45,37 @@ void closeLibraries(SDL_Renderer* renderer, SDL_Window* window) {
     SDL_Quit();
     TTF_Quit();
 }
+
+#ifdef KESTRIVAL_UNIX_DESKTOP
+// Docks and task bars find the window's menu entry, and so its icon, by the
+// name the window gives: the Wayland app_id, the X11 WM_CLASS. SDL takes both
+// from this variable (Wayland only when SDL_VIDEO_WAYLAND_WMCLASS is unset),
+// else from the program's file name. A value the player set is kept.
+void nameWindowAfterMenuEntry() {
+    setenv("SDL_VIDEO_X11_WMCLASS", KESTRIVAL_APP_ID, 0);
+}
+
+// With no compositor named and no session folder to look for one in, a
+// Wayland connection cannot succeed, and libwayland says so on stderr before
+// the game can say that there is no display. SDL is then offered its other
+// video drivers, in its own order, unless the player chose one.
+void skipWaylandWithoutSession() {
+    const bool waylandReachable = std::getenv("WAYLAND_DISPLAY") != nullptr ||
+                                  std::getenv("WAYLAND_SOCKET") != nullptr ||
+                                  std::getenv("XDG_RUNTIME_DIR") != nullptr;
+    if (waylandReachable || std::getenv("SDL_VIDEODRIVER") != nullptr) {
+        return;
+    }
+    std::string others;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const std::string driver = SDL_GetVideoDriver(i);
+        if (driver != "wayland") {
+            others += (others.empty() ? "" : ",") + driver;
+        }
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, others.c_str());
+}
+#endif
 
 #ifdef __EMSCRIPTEN__
 // In a web page the browser runs the loop: it calls pageFrame once per
@@ -87,6 +122,10 @@ void pageFrame() {
 } // namespace
 
 int main(int /*argc*/, char* /*argv*/[]) {
+#ifdef KESTRIVAL_UNIX_DESKTOP
+    nameWindowAfterMenuEntry();
+    skipWaylandWithoutSession();
+#endif
 #ifdef __EMSCRIPTEN__
     preparePage();
 #endif
