@@ -214,6 +214,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KESTRIVAL_FONT_INSTALL STREQUAL "link")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KESTRIVAL_FONT_PACKAGE}")
 endif()
+# On Wayland compositors that leave the frame to the window (GNOME's, weston)
+# libdecor's plugin draws the title bar and its close button; without one the
+# window has none, and libdecor says so on stderr. Debian's libdecor only
+# recommends it, as the game does.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 # The release tarball is scripts/release-tarball (the tracked files of a
 # commit). CPack's source package (make package_source) is a snapshot of the
 # working tree: the same layout, without git's folder and build folders.

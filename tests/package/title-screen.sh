@@ -6,8 +6,8 @@
 # starts CMD from the folder DIR on a headless display of its own, checks
 # that the title screen is drawn from the game's own pictures and font and
 # that the window's WM_CLASS names the menu entry (docks group the two by it),
-# then presses Escape, which must end the game with status 0. Problems go through
-# fail; returns 77 when a tool it needs is missing.
+# then presses Escape, which must end the game with status 0. Problems go
+# through fail; returns 77 when a tool it needs is missing.
 
 title_screen_check() {
     local scratch=$1 dir=$2
@@ -49,8 +49,8 @@ title_screen_check() {
         # Below the prompt the title screen is bare background.
         below=$(lit 700x100+0+400)
         [ "$below" = 0 ] || { echo "FAIL: the background under the prompt is not black (lit share $below)" >&2; problems=1; }
-        wm_class=$(xprop -id "$GAME_WINDOW" WM_CLASS)
-        [ "$wm_class" = "WM_CLASS(STRING) = \"$APP_ID\", \"$APP_ID\"" ] ||
+        wm_class=$(game_wm_class)
+        [ "$wm_class" = "\"$APP_ID\", \"$APP_ID\"" ] ||
             { echo "FAIL: the window's class is not the menu entry's $APP_ID: $wm_class" >&2; problems=1; }
         if grep -q 'cannot load' "$errors"; then
             echo "FAIL: the game missed files: $(grep 'cannot load' "$errors")" >&2
