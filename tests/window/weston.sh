@@ -54,6 +54,9 @@ locking=false
 
 [keyboard]
 repeat-rate=0
+
+[input-method]
+path=
 INI
   export XDG_RUNTIME_DIR=$WESTON_RUNTIME
   export WAYLAND_DISPLAY=kestrival-test
