@@ -20,13 +20,14 @@ xvfb_start -ardelay 10000 || fail "weston did not start"
 app_id_asked() { # LOG
   sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\([^"]*\)").*/\1/p' "$1" | tail -n 1
 }
+app_id_set() { [ -n "$(app_id_asked "$1")" ]; }
 # what the player set | the setting | the app_id expected
 while IFS='|' read -r how setting expected; do
   [ -n "$how" ] || continue
   log="$SHOTS/protocol-${setting%%=*}.txt"
   GAME_ERRORS=$log game_start "$PWD" env WAYLAND_DEBUG=1 $setting "$GAME" ||
     fail "$how: the game window did not appear"
-  retry 5 test -n "$(app_id_asked "$log")" || fail "$how: the window set no app_id (log: $log)"
+  retry 5 app_id_set "$log" || fail "$how: the window set no app_id (log: $log)"
   asked=$(app_id_asked "$log")
   [ "$asked" = "$expected" ] || fail "$how: the window's app_id is '$asked', expected '$expected'"
   press Escape
