@@ -28,7 +28,7 @@ GAME_X=""
 GAME_Y=""
 GAME_WIDTH=700
 GAME_HEIGHT=500
-WESTON_BACKGROUND="0 48 96"
+WESTON_BACKGROUND="0 48 96" # R G B
 
 eval "$(declare -f xvfb_start | sed '1s/^xvfb_start/x11_start/')"
 eval "$(declare -f xvfb_stop | sed '1s/^xvfb_stop/x11_stop/')"
@@ -44,7 +44,7 @@ xvfb_start() {
 idle-time=0
 
 [shell]
-background-color=0xff003060
+background-color=0xff$(printf '%02x%02x%02x' $WESTON_BACKGROUND)
 panel-position=none
 animation=none
 close-animation=none
