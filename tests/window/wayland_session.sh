@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What a Wayland desktop sees of the game besides its pictures, on one
 # weston: the app_id its window sets (the menu entry's name, unless the
-# player chose another), the game ending with status 0 when the compositor
-# goes away, and, once its socket is gone, status 1 and the game's one line.
+# player chose another), the close button of its title bar, the game ending
+# with status 0 when the compositor goes away, and, once its socket is gone,
+# status 1 and the game's one line.
 #
 # wayland_session.sh GAME APP_ID SHOTS   (run from the folder that holds res/,
 #                                         through wayland_test.sh)
@@ -39,6 +40,16 @@ nothing||$APP_ID
 SDL_VIDEO_WAYLAND_WMCLASS|SDL_VIDEO_WAYLAND_WMCLASS=org.example.Chosen|org.example.Chosen
 SDL_VIDEO_X11_WMCLASS only|SDL_VIDEO_X11_WMCLASS=org.example.Older|org.example.Older
 CASES
+
+# weston never asks a window to close; a player clicks the close button
+# that libdecor's plugin draws at the right end of the title bar, 24 pixels
+# high above the picture.
+game_start "$PWD" "$GAME" || fail "the game window did not appear"
+retry 10 title_shown || fail "the title screen did not appear"
+game_pointer 684 -12 click 1
+game_wait_exit 10 || fail "a click on the title bar's close button did not end the game"
+[ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after the close button, expected 0"
+echo "the title bar's close button ends the game with status 0"
 
 game_start "$PWD" "$GAME" || fail "the game window did not appear"
 retry 10 title_shown || fail "the title screen did not appear"
