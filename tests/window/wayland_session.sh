@@ -25,7 +25,8 @@ app_id_set() { [ -n "$(app_id_asked "$1")" ]; }
 # what the player set | the setting | the app_id expected
 while IFS='|' read -r how setting expected; do
   [ -n "$how" ] || continue
-  log="$SHOTS/protocol-${setting%%=*}.txt"
+  name=${setting%%=*}
+  log="$SHOTS/protocol-${name:-default}.txt"
   GAME_ERRORS=$log game_start "$PWD" env WAYLAND_DEBUG=1 $setting "$GAME" ||
     fail "$how: the game window did not appear"
   retry 5 app_id_set "$log" || fail "$how: the window set no app_id (log: $log)"
@@ -63,9 +64,9 @@ echo "weston ended: the game ended with status 0"
 # the case | what is set besides the missing socket's name
 while IFS='|' read -r how setting; do
   [ -n "$how" ] || continue
-  errors="$SHOTS/missing-socket-${setting:-plain}.txt"
+  errors="$SHOTS/missing-socket-${setting:-default}.txt"
   status=0
-  env -u DISPLAY $setting timeout 20 "$GAME" >/dev/null 2>"$errors" || status=$?
+  env -u DISPLAY $setting timeout 20 "$GAME" </dev/null >/dev/null 2>"$errors" || status=$?
   [ "$status" -eq 1 ] || fail "$how: exit status $status, expected 1 ($(cat "$errors"))"
   [ "$(wc -l <"$errors")" -eq 1 ] && grep -q '^Kestrival: cannot open the window: .' "$errors" ||
     fail "$how: stderr is not the game's one line: $(cat "$errors")"
