@@ -109,7 +109,7 @@ constexpr SDL_Rect scoreArea{570, 0, 130, 40};
 // Set while a test watches its frames; each frame is drawn under it.
 FrameWatchdog* watchdog = nullptr;
 
-template <typename Body> void frame(const char* what, Body body) {
+template <typename Body> void watchedFrame(const char* what, Body body) {
     if (watchdog != nullptr) {
         watchdog->frame(what, body);
     } else {
@@ -123,7 +123,7 @@ void drawScene(Frames& frames) {
     randomSkip = 1; // no colour change in this frame
     randomR = randomG = randomB = 255;
     MainMenuState title;
-    frame("title", [&] { title.render(frames.title.renderer(), 100.0); });
+    watchedFrame("title", [&] { title.render(frames.title.renderer(), 100.0); });
 
     InGameState field;
     InGameStateProbe probe(field);
@@ -136,16 +136,17 @@ void drawScene(Frames& frames) {
     opponent.x = opponentRect.x;
     opponent.y = opponentRect.y;
     probe.opponents() = {opponent};
-    frame("field", [&] { field.render(frames.field.renderer(), 100.0); });
+    watchedFrame("field", [&] { field.render(frames.field.renderer(), 100.0); });
 
     score = 123;
     EndingState ending;
-    frame("game over", [&] { ending.render(frames.ending.renderer(), 100.0); });
+    watchedFrame("game over", [&] { ending.render(frames.ending.renderer(), 100.0); });
 }
 
 // Walks the road of a game with the loop the program runs: Escape ends it on
-// the title screen; a click starts play, a last hit leads to the game-over
-// screen, and Escape ends it there.
+// the title screen, and closing the window on the title and the field; a
+// click starts play, a last hit leads to the game-over screen, and Escape
+// ends it there.
 void playThrough(SDL_Renderer* renderer) {
     auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
     SDL_Event escape{};
@@ -154,6 +155,8 @@ void playThrough(SDL_Renderer* renderer) {
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_LEFT;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
 
     StateRegistry states;
     states["main_menu"] = std::make_shared<MainMenuState>();
@@ -162,26 +165,33 @@ void playThrough(SDL_Renderer* renderer) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     {
         FrameLoop loop(states, "main_menu");
-        frame("pass", [&] { loop.runPass(renderer); });
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(escape);
-        frame("pass", [&] { loop.runPass(renderer); });
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
         EXPECT_FALSE(loop.isRunning()) << "Escape on the title screen";
+    }
+    for (const char* screen : {"main_menu", "game"}) {
+        FrameLoop loop(states, screen);
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
+        push(quit);
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
+        EXPECT_FALSE(loop.isRunning()) << "closing the window on " << screen;
     }
 
     FrameLoop loop(states, "main_menu");
     push(click);
-    frame("pass", [&] { loop.runPass(renderer); });
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     ASSERT_EQ(loop.current(), states["game"]);
-    frame("pass", [&] { loop.runPass(renderer); });
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
 
     InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states["game"]));
     probe.player().health = 1;
     probe.addOpponentOnPlayer();
-    frame("pass", [&] { loop.runPass(renderer); });
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     ASSERT_EQ(loop.current(), states["ending"]);
-    frame("pass", [&] { loop.runPass(renderer); });
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     push(escape);
-    frame("pass", [&] { loop.runPass(renderer); });
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     EXPECT_FALSE(loop.isRunning()) << "Escape on the game-over screen";
 }
 
