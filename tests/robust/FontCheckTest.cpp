@@ -54,6 +54,14 @@ Bytes withRecord(const std::string& tag, const std::function<uint32_t(const Byte
     return file;
 }
 
+// The tiny font with the named table moved to the end of the file, empty.
+Bytes fontWithEmptyLast(const std::string& tag) {
+    return fontWith([&](std::vector<Table>& t) {
+        t.erase(std::find_if(t.begin(), t.end(), [&](const Table& x) { return x.tag == tag; }));
+        t.push_back({tag, {}});
+    });
+}
+
 // Metrics that fit an em of the given size: everything within a few ems.
 Metrics smallEm(uint16_t unitsPerEm) {
     Metrics m;
@@ -90,6 +98,11 @@ std::vector<FontCase> fontCases() {
          [] { return fontWith([](std::vector<Table>& t) {
                   t.push_back({"post", {}});
               }); }, ""},
+        // An empty hhea or hmtx there is a table too short to use.
+        {"empty_hhea_at_the_end_of_the_file", [] { return fontWithEmptyLast("hhea"); },
+         "bad hhea table"},
+        {"empty_hmtx_at_the_end_of_the_file", [] { return fontWithEmptyLast("hmtx"); },
+         "bad hmtx table"},
         {"empty_table_between_others",
          [] {
              return fontWith([](std::vector<Table>& t) {
