@@ -2,6 +2,7 @@
 
 #include "BigEndian.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -106,6 +107,10 @@ std::string checkFont(const std::vector<uint8_t>& bytes) {
     ByteRange hmtx;
     for (size_t i = 0; i < tables; ++i) {
         const uint8_t* record = file.data() + 12 + 16 * i;
+        // A tag is four printable characters; the reasons below name it.
+        if (!std::all_of(record, record + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7e; })) {
+            return "damaged font (bad table tag)";
+        }
         // A table may be empty, and an empty one may start right at the end.
         const std::optional<ByteRange> table = file.part(read32(record + 8), read32(record + 12));
         if (!table) {

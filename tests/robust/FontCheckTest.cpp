@@ -155,6 +155,17 @@ std::vector<FontCase> fontCases() {
          },
          "beyond the end of the file"},
 
+        // Tags are named in reasons, which must stay one line.
+        {"tag_with_a_line_break",
+         [] {
+             return fontWith([](std::vector<Table>& t) { t.push_back({"a\r\nb", {1, 2, 3, 4}}); });
+         },
+         "bad table tag"},
+        {"tag_with_spaces",
+         [] { return fontWith([](std::vector<Table>& t) {
+                  t.push_back({"cv  ", {}});
+              }); }, ""},
+
         // Checksums: of every table, head's without its whole-file adjustment.
         {"damaged_head",
          [] {
