@@ -19,6 +19,11 @@
 #include <emscripten.h>
 #endif
 
+#ifdef _WIN32
+// Not from a header: the one call of Windows' own that the set-up needs.
+extern "C" __declspec(dllimport) int __stdcall SetCurrentDirectoryW(const wchar_t* path);
+#endif
+
 namespace {
 
 int failStartup(const char* what, const char* reason) {
@@ -85,9 +90,6 @@ void pageFrame() {
 #endif
 
 #ifdef _WIN32
-// Not from a header: the one call of Windows' own that the set-up needs.
-extern "C" __declspec(dllimport) int __stdcall SetCurrentDirectoryW(const wchar_t* path);
-
 // Windows starts a program in whatever folder its shortcut or command prompt
 // names, and the screens read ./res/ beside the exe: the game moves there
 // first. SDL gives the folder in UTF-8; Windows takes it in UTF-16, so a

@@ -36,10 +36,19 @@ wait "$unit_maker" || { echo "run-tests: making the Wine prefix for the unit tes
 wait "$window_maker" || { echo "run-tests: making the Wine prefix for the window tests failed" >&2; exit 1; }
 echo "run-tests: two Wine prefixes made in $((SECONDS - start)) s" >&2
 
+# The unit tests start many programs at once in one prefix: one Wine server
+# serves them all for the whole run, started before the first and kept
+# however long the tests pause (without -p it ends a few seconds after its
+# last program, and a program starting just then races with it going away).
+# A first program brings up the prefix's services before any test starts.
+start=$SECONDS
+WINEPREFIX="$scratch/unit" wineserver -p || { echo "run-tests: the Wine server of the unit tests did not start" >&2; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/windows/wine-run cmd /c exit ||
+  { echo "run-tests: a first program in the unit tests' prefix failed (status $?)" >&2; exit 1; }
+echo "run-tests: the unit tests' Wine server and services up in $((SECONDS - start)) s" >&2
+
 jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
-# Now and then a program fails to start under Wine at all (no output, or
-# Wine cannot create its window) while the same test passes on the next
-# start; a test that fails twice fails.
+# Every test runs once: a failure stands, whether the game's or Wine's.
 env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" KESTRIVAL_WINE_WINDOW_PREFIX="$scratch/window" \
-  ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" --repeat until-pass:2 "$@"
+  ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" "$@"
