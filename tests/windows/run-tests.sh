@@ -41,10 +41,14 @@ echo "run-tests: two Wine prefixes made in $((SECONDS - start)) s" >&2
 # however long the tests pause (without -p it ends a few seconds after its
 # last program, and a program starting just then races with it going away).
 # A first program brings up the prefix's services before any test starts.
+# The server and the services stay running, so they keep no descriptor of
+# this script's: their output goes to a log.
 start=$SECONDS
-WINEPREFIX="$scratch/unit" wineserver -p || { echo "run-tests: the Wine server of the unit tests did not start" >&2; exit 1; }
-env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/windows/wine-run cmd /c exit ||
-  { echo "run-tests: a first program in the unit tests' prefix failed (status $?)" >&2; exit 1; }
+log="$scratch/unit-start.log"
+WINEPREFIX="$scratch/unit" wineserver -p </dev/null >"$log" 2>&1 ||
+  { cat "$log" >&2; echo "run-tests: the Wine server of the unit tests did not start" >&2; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/windows/wine-run cmd /c exit </dev/null >>"$log" 2>&1 ||
+  { cat "$log" >&2; echo "run-tests: a first program in the unit tests' prefix failed" >&2; exit 1; }
 echo "run-tests: the unit tests' Wine server and services up in $((SECONDS - start)) s" >&2
 
 jobs=$(nproc)

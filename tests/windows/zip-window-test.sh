@@ -59,6 +59,8 @@ export WINEPREFIX="$prefix"
 # going away (without -p it ends a few seconds after its last program).
 wine_end "$prefix"
 trap 'wine_end "$prefix"' EXIT
-wineserver -p || { echo "FAIL: the Wine server of $prefix did not start" >&2; exit 1; }
+# Kept off the test's output, which the server would hold open.
+wineserver -p </dev/null >"$shots/wineserver.log" 2>&1 ||
+  { cat "$shots/wineserver.log" >&2; echo "FAIL: the Wine server of $prefix did not start" >&2; exit 1; }
 cd "$folder"
 bash "$script" "$game" "${args[@]}" "$shots/shots"
