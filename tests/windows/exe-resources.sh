@@ -47,7 +47,7 @@ for size in $want; do
 done
 
 # The version information: the strings Explorer shows and the numbers.
-wrestool -x --type=16 "$exe" >"$scratch/version.bin"
+wrestool -x --raw --type=16 "$exe" >"$scratch/version.bin"
 [ -s "$scratch/version.bin" ] || fail "kestrival.exe has no version information"
 strings -el "$scratch/version.bin" >"$scratch/version.txt"
 value() { # the string that follows the key in the version block
@@ -73,4 +73,4 @@ for start in 4 12; do # file version, product version
   got="$(number $((start + 2))).$(number "$start").$(number $((start + 6))).$(number $((start + 4)))"
   [ "$got" = "$major.$minor.$patch.0" ] || fail "a version number is $got, expected $major.$minor.$patch.0"
 done
-echo "kestrival.exe: icons of $want pixels as drawn; Kestrival $version, \"$copyright\""
+echo "kestrival.exe: icons of ${want% } pixels as drawn; Kestrival $version, \"$copyright\""
