@@ -19,7 +19,7 @@ for f in ./*; do
 done
 errors="$SHOTS/stderr.txt"
 copy_game="$SHOTS/kestrival-no-res"
-printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$copy/kestrival.exe" >"$copy_game"
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-game" "$copy/kestrival.exe" >"$copy_game"
 chmod +x "$copy_game"
 
 xvfb_start -ardelay 10000 || fail "no virtual display"

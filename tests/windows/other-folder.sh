@@ -18,7 +18,7 @@ mkdir -p "$elsewhere" "$moved"
 cp -r ./. "$moved/"
 # The moved copy is started as a player would, by the path of its exe.
 moved_game="$SHOTS/moved-kestrival"
-printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$moved/kestrival.exe" >"$moved_game"
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-game" "$moved/kestrival.exe" >"$moved_game"
 chmod +x "$moved_game"
 
 xvfb_start -ardelay 10000 || fail "no virtual display"

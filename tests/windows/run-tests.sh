@@ -2,7 +2,8 @@
 # Builds the Windows zip and the cross-built tests (scripts/package-windows
 # --tests), makes two Wine prefixes in a scratch folder of this run (one for
 # the unit tests, which run with no display, one for the window tests), runs
-# every test labelled windows, and removes the prefixes again.
+# every test labelled windows once, prints the retries of Wine's own start
+# failures (tests/windows/wine-game), and removes the prefixes again.
 #
 #   tests/windows/run-tests.sh [ctest options...]
 #
@@ -53,6 +54,14 @@ echo "run-tests: the unit tests' Wine server and services up in $((SECONDS - sta
 
 jobs=$(nproc)
 [ "$jobs" -le 6 ] || jobs=6
-# Every test runs once: a failure stands, whether the game's or Wine's.
+# Every test runs once and a failure stands. The one retry there is: a window
+# test's start of Wine's desktop, before the game (tests/windows/wine-game),
+# printed below with every other; more than two fail the run.
+retries="$scratch/retries.txt"
+: >"$retries"
+status=0
 env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" KESTRIVAL_WINE_WINDOW_PREFIX="$scratch/window" \
-  ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" "$@"
+  KESTRIVAL_WINE_RETRIES="$retries" \
+  ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" "$@" || status=$?
+tests/windows/retry-summary.sh "$retries" || status=1
+exit "$status"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs one window test on the unpacked Windows zip, under Wine, as a player
-# would start it: from its own folder, where res/ is.
+# would start it: from its own folder, where res/ is. The game starts through
+# wine-game, which first makes sure Wine's desktop takes windows.
 #
 #   zip-window-test.sh ZIP SHOTS SCRIPT [ARGS...]
 #
@@ -35,7 +36,7 @@ folder=$(find "$shots/unpacked" -mindepth 1 -maxdepth 1 -type d)
 
 # The launcher lives beside the unpacked folder, which stays as the zip has it.
 game="$shots/kestrival"
-printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$folder/kestrival.exe" >"$game"
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-game" "$folder/kestrival.exe" >"$game"
 chmod +x "$game"
 
 args=()
@@ -52,7 +53,8 @@ for arg in "$@"; do
   args+=("$arg")
 done
 
-export WINEPREFIX="$prefix"
+export WINEPREFIX="$prefix" KESTRIVAL_TEST_NAME
+KESTRIVAL_TEST_NAME=$(basename "$shots")
 # The Wine server of the test before has ended (its trap waited for it); one
 # server serves this whole test, started before the game and kept until the
 # test ends, so no program of the test starts while a server is coming up or
