@@ -9,10 +9,10 @@
 # as SCRIPT GAME [ARGS...] SHOTS from inside the unpacked folder, where GAME
 # starts kestrival.exe under Wine. An argument "@close_window" or
 # "@window_icon" is replaced by that X tool of the tests, built here for the
-# host. The Wine prefix is
-# KESTRIVAL_WINE_WINDOW_PREFIX (tests/windows/run-tests.sh makes it); the
-# test has a Wine server of its own, ended afterwards, since Wine's desktop
-# process keeps the display of the first program and each test has its own.
+# host. The Wine prefix is KESTRIVAL_WINE_WINDOW_PREFIX (tests/windows/
+# run-tests.sh makes it); the test has a Wine server of its own, ended
+# afterwards, since Wine's desktop process keeps the display of the first
+# program and each test has its own.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 zip=$1
