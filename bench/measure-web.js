@@ -23,6 +23,7 @@ const runs = Number(process.env.KESTRIVAL_RUNS || 3);
 const seconds = Number(process.env.KESTRIVAL_SECONDS || 10);
 const floorDir = process.env.KESTRIVAL_FLOOR_DIR;
 const browsers = (process.env.KESTRIVAL_BROWSERS || "chromium firefox").split(/\s+/).filter(Boolean);
+const modes = (process.env.KESTRIVAL_MODES || "default unthrottled").split(/\s+/).filter(Boolean);
 const firefoxPath = process.env.KESTRIVAL_FIREFOX || "/usr/bin/firefox-esr";
 const ticksPerSecond = 100; // USER_HZ on Linux
 
@@ -171,7 +172,7 @@ async function main() {
 
   const fmt = (x, d = 1) => (x === undefined || Number.isNaN(x) ? "n/a" : x.toFixed(d));
   for (const browserName of browsers) {
-    for (const mode of ["default", "unthrottled"]) {
+    for (const mode of modes) {
       const results = [];
       for (let i = 0; i < runs; i++) {
         const r = await oneRun(browserName, mode);
