@@ -1,6 +1,7 @@
 #include "Assets.h"
 
 #include "FontCheck.h"
+#include "PaletteTexture.h"
 #include "PngCheck.h"
 
 #include <SDL_image.h>
@@ -84,8 +85,14 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
         reportOnce(path, problem.c_str());
         return nullptr;
     }
+    // Palette pictures, all of the game's, go straight into their texture;
+    // the decoder takes any other kind.
+    TexturePtr texture(paletteTexture(renderer, checked));
+    if (texture) {
+        return texture;
+    }
     SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
-    TexturePtr texture(IMG_LoadTexture_RW(renderer, memory, 1));
+    texture.reset(IMG_LoadTexture_RW(renderer, memory, 1));
     if (!texture) {
         reportOnce(path, IMG_GetError());
     }
