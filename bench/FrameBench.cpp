@@ -262,7 +262,8 @@ void printSummary(const std::map<std::string, double>& ms) {
     std::printf("\nTargets\n");
     const char* field100 = "field/opponents:100/hitboxes:0/hearts:0";
     if (copy > 0 && has(ms, field100)) {
-        verdict("field, 100 parked opponents", ms.at(field100), 3 * copy, "3 x opaque-copy floor");
+        verdict("field, 100 parked opponents", ms.at(field100), 1.3 * copy,
+                "1.3 x opaque-copy floor");
     }
     if (clear > 0 && has(ms, "title") && has(ms, "part/logo") && has(ms, "part/prompt_text")) {
         verdict("title", ms.at("title"), 2 * clear + ms.at("part/logo") + ms.at("part/prompt_text"),
