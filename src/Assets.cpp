@@ -75,6 +75,10 @@ SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
 } // namespace
 
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
+    return loadTexture(renderer, path, 0, 0);
+}
+
+TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int drawH) {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> checked;
     std::string problem = readFile(path, bytes);
@@ -87,7 +91,7 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
     }
     // Palette pictures, all of the game's, go straight into their texture;
     // the decoder takes any other kind.
-    TexturePtr texture(paletteTexture(renderer, checked));
+    TexturePtr texture(paletteTexture(renderer, checked, drawW, drawH));
     if (texture) {
         return texture;
     }

@@ -122,9 +122,21 @@ private:
     size_t at_ = 0;
 };
 
+// How many times `size` fits in `drawn` when that is a power of two up to
+// 16, else 1.
+uint32_t blockFactor(uint32_t size, int drawn) {
+    for (uint32_t factor = 2; factor <= 16; factor *= 2) {
+        if (static_cast<uint64_t>(size) * factor == static_cast<uint64_t>(drawn)) {
+            return factor;
+        }
+    }
+    return 1;
+}
+
 } // namespace
 
-SDL_Texture* paletteTexture(SDL_Renderer* renderer, const std::vector<uint8_t>& checked) {
+SDL_Texture* paletteTexture(SDL_Renderer* renderer, const std::vector<uint8_t>& checked, int drawW,
+                            int drawH) {
     PalettePicture picture;
     int key = -1;
     if (!readChunks(checked, picture) || !colourKey(picture, key)) {
@@ -141,7 +153,14 @@ SDL_Texture* paletteTexture(SDL_Renderer* renderer, const std::vector<uint8_t>& 
     }
 
     const size_t w = picture.width;
-    std::vector<uint32_t> pixels(w * picture.height);
+    uint32_t blockW = blockFactor(picture.width, drawW);
+    uint32_t blockH = blockFactor(picture.height, drawH);
+    if (uint64_t{picture.width} * blockW * picture.height * blockH > maxPrescaledPixels) {
+        blockW = 1;
+        blockH = 1;
+    }
+    const size_t outW = w * blockW;
+    std::vector<uint32_t> pixels(outW * picture.height * blockH);
     // Each row with its filter byte in front; the two take turns as the row
     // being read and the one above it.
     std::vector<uint8_t> first(w + 1, 0);
@@ -154,20 +173,24 @@ SDL_Texture* paletteTexture(SDL_Renderer* renderer, const std::vector<uint8_t>& 
             return nullptr;
         }
         unfilterPngByteRow(row[0], row + 1, previous + 1, w);
-        uint32_t* out = pixels.data() + y * w;
+        uint32_t* out = pixels.data() + y * blockH * outW;
         for (size_t x = 0; x < w; ++x) {
-            out[x] = lookup[row[1 + x]];
+            std::fill_n(out + x * blockW, blockW, lookup[row[1 + x]]);
+        }
+        for (uint32_t copy = 1; copy < blockH; ++copy) {
+            std::copy_n(out, outW, out + copy * outW);
         }
         std::swap(row, previous);
     }
 
-    SDL_Texture* texture = SDL_CreateTexture(
-        renderer, keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
-        SDL_TEXTUREACCESS_STATIC, static_cast<int>(w), static_cast<int>(picture.height));
+    SDL_Texture* texture =
+        SDL_CreateTexture(renderer, keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                          SDL_TEXTUREACCESS_STATIC, static_cast<int>(outW),
+                          static_cast<int>(picture.height * blockH));
     if (texture == nullptr) {
         return nullptr;
     }
-    if (SDL_UpdateTexture(texture, nullptr, pixels.data(), static_cast<int>(w * 4)) != 0 ||
+    if (SDL_UpdateTexture(texture, nullptr, pixels.data(), static_cast<int>(outW * 4)) != 0 ||
         (keyed && SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND) != 0)) {
         SDL_DestroyTexture(texture);
         return nullptr;

@@ -228,15 +228,15 @@ void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
         renderItem(renderer, item);
     }
 
-    TexturePtr playerTexture = loadTexture(renderer, "./res/player.png");
+    TexturePtr playerTexture = loadTexture(renderer, "./res/player.png", spriteW, spriteH);
     renderPlayer(renderer, playerTexture.get(), player);
 
-    TexturePtr opponentTexture = loadTexture(renderer, "./res/opponent.png");
+    TexturePtr opponentTexture = loadTexture(renderer, "./res/opponent.png", spriteW, spriteH);
     for (const Opponent& opponent : opponents) {
         renderOpponent(renderer, opponentTexture.get(), opponent);
     }
 
-    TexturePtr heart = loadTexture(renderer, "./res/heart.png");
+    TexturePtr heart = loadTexture(renderer, "./res/heart.png", itemSize, itemSize);
     renderHUD(renderer, heart.get());
 
     background.reset();
@@ -249,7 +249,8 @@ void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
 
 void InGameState::renderItem(SDL_Renderer* renderer, Item i) const {
     TexturePtr itemTexture =
-        loadTexture(renderer, i.type == Type::HEALTH ? "./res/heart.png" : "./res/damage.png");
+        loadTexture(renderer, i.type == Type::HEALTH ? "./res/heart.png" : "./res/damage.png",
+                    itemSize, itemSize);
     drawTexture(renderer, itemTexture.get(), i.x, i.y, itemSize, itemSize);
     itemTexture.reset();
     if (showHitboxes) {

@@ -45,11 +45,8 @@ png::Picture palettePicture(uint32_t w, uint32_t h, png::Bytes transparency = {}
 }
 
 // Every pixel of a canvas after the texture is drawn on a grey ground, once
-// at its size and once stretched to twice it, as the screens draw pictures.
-std::vector<uint32_t> drawn(Canvas& canvas, SDL_Texture* texture) {
-    int w = 0;
-    int h = 0;
-    SDL_QueryTexture(texture, nullptr, nullptr, &w, &h);
+// at w x h and once stretched to twice that, as the screens draw pictures.
+std::vector<uint32_t> drawn(Canvas& canvas, SDL_Texture* texture, int w, int h) {
     canvas.clear(120, 120, 120);
     const SDL_Rect once{1, 1, w, h};
     const SDL_Rect twice{w + 3, 2, 2 * w, 2 * h};
@@ -78,27 +75,39 @@ struct Both {
     Texture decoded;
 };
 
-Both loadBothWays(Canvas& canvas, const png::Bytes& file) {
+Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int drawH = 0) {
     std::vector<uint8_t> checked;
     const std::string problem = checkPng(file, checked);
     EXPECT_EQ(problem, "");
     Both both;
-    both.direct.reset(paletteTexture(canvas.renderer(), checked));
+    both.direct.reset(paletteTexture(canvas.renderer(), checked, drawW, drawH));
     SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
     both.decoded.reset(IMG_LoadTexture_RW(canvas.renderer(), memory, 1));
     EXPECT_NE(both.decoded, nullptr) << IMG_GetError();
     return both;
 }
 
-void expectSameDrawing(Canvas& canvas, const Both& both, bool keyed) {
+// Both textures drawn at w x h (the picture's own size when 0) give the
+// same pixels; the direct one is made at madeW x madeH.
+void expectSameDrawing(Canvas& canvas, const Both& both, bool keyed, int w = 0, int h = 0,
+                       int madeW = 0, int madeH = 0) {
     ASSERT_NE(both.direct, nullptr);
     ASSERT_NE(both.decoded, nullptr);
+    int pictureW = 0;
+    int pictureH = 0;
+    SDL_QueryTexture(both.decoded.get(), nullptr, nullptr, &pictureW, &pictureH);
+    w = w > 0 ? w : pictureW;
+    h = h > 0 ? h : pictureH;
     Uint32 format = 0;
-    SDL_QueryTexture(both.direct.get(), &format, nullptr, nullptr, nullptr);
+    int directW = 0;
+    int directH = 0;
+    SDL_QueryTexture(both.direct.get(), &format, nullptr, &directW, &directH);
     EXPECT_EQ(format, keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+    EXPECT_EQ(directW, madeW > 0 ? madeW : pictureW);
+    EXPECT_EQ(directH, madeH > 0 ? madeH : pictureH);
     EXPECT_EQ(blendOf(both.direct.get()), blendOf(both.decoded.get()));
-    const std::vector<uint32_t> direct = drawn(canvas, both.direct.get());
-    const std::vector<uint32_t> decoded = drawn(canvas, both.decoded.get());
+    const std::vector<uint32_t> direct = drawn(canvas, both.direct.get(), w, h);
+    const std::vector<uint32_t> decoded = drawn(canvas, both.decoded.get(), w, h);
     ASSERT_EQ(direct.size(), decoded.size());
     for (size_t i = 0; i < direct.size(); ++i) {
         ASSERT_EQ(direct[i], decoded[i])
@@ -127,6 +136,33 @@ TEST(PaletteTextureTest, DrawsAsTheDecodersTextureDoes) {
         Canvas canvas(40, 20);
         const Both both = loadBothWays(canvas, png::encode(c.picture));
         expectSameDrawing(canvas, both, c.keyed);
+    }
+}
+
+struct DrawSizeCase {
+    const char* label;
+    png::Picture picture;
+    bool keyed;
+    int drawW, drawH; // where the screen draws it
+    int madeW, madeH; // the texture's size
+};
+
+TEST(PaletteTextureTest, MadeAtTheDrawnSizeOnlyForWholePowersOfTwo) {
+    const std::vector<DrawSizeCase> cases = {
+        {"twice, opaque", palettePicture(6, 5), false, 12, 10, 12, 10},
+        {"four times, keyed", palettePicture(5, 6, {255, 0}), true, 20, 24, 20, 24},
+        {"twice across, four times down", palettePicture(5, 3, {0}), true, 10, 12, 10, 12},
+        {"twice across only", palettePicture(5, 3, {0}), true, 10, 3, 10, 3},
+        {"three times: left to the copy", palettePicture(5, 4, {0}), true, 15, 12, 5, 4},
+        {"not a whole multiple", palettePicture(5, 4), false, 11, 8, 5, 8},
+        {"smaller than the picture", palettePicture(8, 8), false, 4, 4, 8, 8},
+        {"past the size kept for blocks", palettePicture(130, 130, {0}), true, 260, 260, 130, 130},
+    };
+    for (const DrawSizeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Canvas canvas(3 * c.drawW + 6, 2 * c.drawH + 4);
+        const Both both = loadBothWays(canvas, png::encode(c.picture), c.drawW, c.drawH);
+        expectSameDrawing(canvas, both, c.keyed, c.drawW, c.drawH, c.madeW, c.madeH);
     }
 }
 
@@ -164,15 +200,29 @@ TEST(PaletteTextureTest, LeavesCompressedImageDataToTheDecoder) {
     EXPECT_EQ(both.direct, nullptr);
 }
 
+struct GamePicture {
+    const char* name;
+    int drawW, drawH; // as the screens draw it
+    int madeW, madeH; // the texture's size
+};
+
 TEST(PaletteTextureTest, EveryPictureOfTheGameGoesStraightAndDrawsTheSame) {
-    for (const char* name : {"background", "player", "opponent", "heart", "damage", "logo"}) {
-        SCOPED_TRACE(name);
-        std::ifstream in(std::string("./res/") + name + ".png", std::ios::binary);
-        ASSERT_TRUE(in) << "no res/" << name << ".png here";
+    const std::vector<GamePicture> pictures =
+        {
+            {"background", 700, 500, 70, 50}, // past the size kept for blocks
+            {"player", 80, 96, 80, 96},       {"opponent", 80, 96, 80, 96},
+            {"heart", 24, 24, 24, 24},        {"damage", 24, 24, 24, 24},
+            {"logo", 230, 125, 230, 62}, // twice across, 125 of 62 down is left to the copy
+        };
+    for (const GamePicture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        std::ifstream in(std::string("./res/") + p.name + ".png", std::ios::binary);
+        ASSERT_TRUE(in) << "no res/" << p.name << ".png here";
         const png::Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        Canvas canvas(250, 130);
-        const Both both = loadBothWays(canvas, file);
-        expectSameDrawing(canvas, both, std::string(name) != "background");
+        Canvas canvas(3 * p.drawW + 6, 2 * p.drawH + 4);
+        const Both both = loadBothWays(canvas, file, p.drawW, p.drawH);
+        expectSameDrawing(canvas, both, std::string(p.name) != "background", p.drawW, p.drawH,
+                          p.madeW, p.madeH);
     }
 }
 
