@@ -174,8 +174,14 @@ SDL_Texture* paletteTexture(SDL_Renderer* renderer, const std::vector<uint8_t>& 
         }
         unfilterPngByteRow(row[0], row + 1, previous + 1, w);
         uint32_t* out = pixels.data() + y * blockH * outW;
-        for (size_t x = 0; x < w; ++x) {
-            std::fill_n(out + x * blockW, blockW, lookup[row[1 + x]]);
+        if (blockW == 1) {
+            for (size_t x = 0; x < w; ++x) {
+                out[x] = lookup[row[1 + x]];
+            }
+        } else {
+            for (size_t x = 0; x < w; ++x) {
+                std::fill_n(out + x * blockW, blockW, lookup[row[1 + x]]);
+            }
         }
         for (uint32_t copy = 1; copy < blockH; ++copy) {
             std::copy_n(out, outW, out + copy * outW);
