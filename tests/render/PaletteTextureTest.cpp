@@ -105,7 +105,9 @@ void expectSameDrawing(Canvas& canvas, const Both& both, bool keyed, int w = 0, 
     EXPECT_EQ(format, keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
     EXPECT_EQ(directW, madeW > 0 ? madeW : pictureW);
     EXPECT_EQ(directH, madeH > 0 ? madeH : pictureH);
-    EXPECT_EQ(blendOf(both.direct.get()), blendOf(both.decoded.get()));
+    // What libpng's decoder gives; stb_image's (Windows, browser) blends a
+    // picture whose tRNS makes every entry opaque, which draws the same.
+    EXPECT_EQ(blendOf(both.direct.get()), keyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     const std::vector<uint32_t> direct = drawn(canvas, both.direct.get(), w, h);
     const std::vector<uint32_t> decoded = drawn(canvas, both.decoded.get(), w, h);
     ASSERT_EQ(direct.size(), decoded.size());
