@@ -1,5 +1,7 @@
 #include "BenchSupport.h"
 
+#include "GameWindow.h"
+
 #include <SDL_ttf.h>
 
 #include <malloc.h>
@@ -49,12 +51,11 @@ GameWindow::GameWindow() {
     if (TTF_Init() != 0) {
         fail("TTF_Init", TTF_GetError());
     }
-    window_ = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fieldW,
-                               fieldH, SDL_WINDOW_SHOWN);
+    window_ = createGameWindow();
     if (window_ == nullptr) {
         fail("SDL_CreateWindow", SDL_GetError());
     }
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = createGameRenderer(window_);
     if (renderer_ == nullptr) {
         fail("SDL_CreateRenderer", SDL_GetError());
     }

@@ -9,6 +9,7 @@
 // ran, the median when there were repetitions.
 
 #include "BenchSupport.h"
+#include "FloorFrame.h"
 
 #include "../tests/support/InGameStateProbe.h"
 
@@ -36,26 +37,6 @@ namespace {
 
 SDL_Renderer* renderer = nullptr;
 
-// A full-window picture made in memory, so the floor does not depend on the
-// art: opaque, or with an alpha channel to show what blending adds.
-SDL_Texture* makeFullWindowTexture(bool withAlpha) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
-        0, 700, 500, 32, withAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
-    // Stripes rather than one colour, so no path can skip work on a flat fill.
-    for (int y = 0; y < surface->h; ++y) {
-        auto* row =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(surface->pixels) + y * surface->pitch);
-        for (int x = 0; x < surface->w; ++x) {
-            const Uint8 shade = static_cast<Uint8>((x / 10 + y / 10) % 2 ? 0x50 : 0x60);
-            row[x] = SDL_MapRGBA(surface->format, shade, static_cast<Uint8>(shade + 0x10), 0x40,
-                                 withAlpha ? 0xC0 : 0xFF);
-        }
-    }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
-    SDL_FreeSurface(surface);
-    return texture;
-}
-
 void floorClearPresent(benchmark::State& state) {
     for (auto _ : state) {
         SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
@@ -65,12 +46,9 @@ void floorClearPresent(benchmark::State& state) {
 }
 
 void floorCopy(benchmark::State& state, bool withAlpha) {
-    SDL_Texture* texture = makeFullWindowTexture(withAlpha);
+    SDL_Texture* texture = floorframe::makePicture(renderer, withAlpha);
     for (auto _ : state) {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        SDL_RenderCopy(renderer, texture, nullptr, nullptr);
-        SDL_RenderPresent(renderer);
+        floorframe::draw(renderer, texture);
     }
     SDL_DestroyTexture(texture);
 }
@@ -284,7 +262,8 @@ void printSummary(const std::map<std::string, double>& ms) {
     std::printf("\nTargets\n");
     const char* field100 = "field/opponents:100/hitboxes:0/hearts:0";
     if (copy > 0 && has(ms, field100)) {
-        verdict("field, 100 parked opponents", ms.at(field100), 3 * copy, "3 x opaque-copy floor");
+        verdict("field, 100 parked opponents", ms.at(field100), 1.3 * copy,
+                "1.3 x opaque-copy floor");
     }
     if (clear > 0 && has(ms, "title") && has(ms, "part/logo") && has(ms, "part/prompt_text")) {
         verdict("title", ms.at("title"), 2 * clear + ms.at("part/logo") + ms.at("part/prompt_text"),

@@ -1,6 +1,7 @@
 #include "Assets.h"
 
 #include "FontCheck.h"
+#include "PaletteTexture.h"
 #include "PngCheck.h"
 #include "RegularFile.h"
 
@@ -53,6 +54,10 @@ SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
 } // namespace
 
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
+    return loadTexture(renderer, path, 0, 0);
+}
+
+TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int drawH) {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> checked;
     std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
@@ -63,8 +68,14 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
         reportOnce(path, problem.c_str());
         return nullptr;
     }
+    // Palette pictures, all of the game's, go straight into their texture;
+    // the decoder takes any other kind.
+    TexturePtr texture(paletteTexture(renderer, checked, drawW, drawH));
+    if (texture) {
+        return texture;
+    }
     SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
-    TexturePtr texture(IMG_LoadTexture_RW(renderer, memory, 1));
+    texture.reset(IMG_LoadTexture_RW(renderer, memory, 1));
     if (!texture) {
         reportOnce(path, IMG_GetError());
     }

@@ -24,6 +24,11 @@ constexpr int fontPointSize = 24;
 // folder says why its window is empty, without flooding the terminal.
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path);
 
+// The same for a picture that is drawn at drawW x drawH: a small palette
+// picture drawn at two, four, ... times its size is made at that size, so
+// its copies need no scaling; they show the same pixels.
+TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int drawH);
+
 // Opens a font at fontPointSize; null when it cannot be opened, reported
 // like loadTexture.
 FontPtr openFont(const char* path);

@@ -589,3 +589,7 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
     append(forDecoder, endChunk, endChunk + sizeof endChunk);
     return "";
 }
+
+void unfilterPngByteRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length) {
+    unfilterByteRow(filter, row, previous, length);
+}

@@ -16,3 +16,8 @@
 // chunks the game draws from (header, palette, transparency, image data, end),
 // so no decoder sees an ancillary chunk it could warn about.
 std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& forDecoder);
+
+// Undoes a row's PNG filter (0 to 4) in place, for pictures of at most one
+// byte a pixel; `previous` is the row above, already unfiltered, or zeros
+// for the first row.
+void unfilterPngByteRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length);

@@ -1,4 +1,5 @@
 #include "FrameLoop.h"
+#include "GameWindow.h"
 #include "StartupCheck.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
@@ -170,8 +171,7 @@ int main(int /*argc*/, char* /*argv*/[]) {
         return failStartup("cannot start the font library", TTF_GetError());
     }
 
-    SDL_Window* window = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, 700, 500, SDL_WINDOW_SHOWN);
+    SDL_Window* window = createGameWindow();
     if (window == nullptr || runningWithoutDisplay()) {
         // Names the driver rather than guessing why: the display may be unset
         // or set and out of reach.
@@ -188,7 +188,7 @@ int main(int /*argc*/, char* /*argv*/[]) {
         return status;
     }
 
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    SDL_Renderer* renderer = createGameRenderer(window);
     if (renderer == nullptr) {
         const int status = failStartup("cannot create the renderer", SDL_GetError());
         SDL_DestroyWindow(window);

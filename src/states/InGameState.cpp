@@ -195,29 +195,48 @@ void InGameState::createOpponent() {
     opponents.push_back(opponent);
 }
 
+namespace {
+
+// Whether the background, drawn over the whole field, hides every pixel of
+// the window: then a clear under it would only be drawn over again, which
+// cost as much as a third of the frame.
+bool coversWindow(SDL_Renderer* renderer, SDL_Texture* background) {
+    int w = 0;
+    int h = 0;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    Uint8 alpha = 0;
+    return background != nullptr && SDL_GetRendererOutputSize(renderer, &w, &h) == 0 &&
+           w == fieldW && h == fieldH && SDL_GetTextureBlendMode(background, &blend) == 0 &&
+           blend == SDL_BLENDMODE_NONE && SDL_GetTextureAlphaMod(background, &alpha) == 0 &&
+           alpha == 255;
+}
+
+} // namespace
+
 // Drawing. It only reads the field; every picture is loaded for the frame and
 // released before the frame is presented.
 
 void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
-    SDL_SetRenderDrawColor(renderer, 35, 39, 42, 255);
-    SDL_RenderClear(renderer);
-
     TexturePtr background = loadTexture(renderer, "./res/background.png");
+    if (!coversWindow(renderer, background.get())) {
+        SDL_SetRenderDrawColor(renderer, 35, 39, 42, 255);
+        SDL_RenderClear(renderer);
+    }
     drawTexture(renderer, background.get(), 0, 0, fieldW, fieldH);
 
     for (const Item& item : items) {
         renderItem(renderer, item);
     }
 
-    TexturePtr playerTexture = loadTexture(renderer, "./res/player.png");
+    TexturePtr playerTexture = loadTexture(renderer, "./res/player.png", spriteW, spriteH);
     renderPlayer(renderer, playerTexture.get(), player);
 
-    TexturePtr opponentTexture = loadTexture(renderer, "./res/opponent.png");
+    TexturePtr opponentTexture = loadTexture(renderer, "./res/opponent.png", spriteW, spriteH);
     for (const Opponent& opponent : opponents) {
         renderOpponent(renderer, opponentTexture.get(), opponent);
     }
 
-    TexturePtr heart = loadTexture(renderer, "./res/heart.png");
+    TexturePtr heart = loadTexture(renderer, "./res/heart.png", itemSize, itemSize);
     renderHUD(renderer, heart.get());
 
     background.reset();
@@ -230,7 +249,8 @@ void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
 
 void InGameState::renderItem(SDL_Renderer* renderer, Item i) const {
     TexturePtr itemTexture =
-        loadTexture(renderer, i.type == Type::HEALTH ? "./res/heart.png" : "./res/damage.png");
+        loadTexture(renderer, i.type == Type::HEALTH ? "./res/heart.png" : "./res/damage.png",
+                    itemSize, itemSize);
     drawTexture(renderer, itemTexture.get(), i.x, i.y, itemSize, itemSize);
     itemTexture.reset();
     if (showHitboxes) {

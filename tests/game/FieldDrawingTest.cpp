@@ -1,11 +1,13 @@
 #include "Canvas.h"
 #include "FieldFixture.h"
+#include "PngEncoder.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -348,6 +350,39 @@ TEST_F(FieldWithoutBackground, FieldIsDarkGreyBehindTheSprites) {
     EXPECT_EQ(differences(frame, expected), 0);
     EXPECT_EQ(frame.count({0, 140, 700, 360}, 35, 39, 42), 700 * 360);
     EXPECT_EQ(frame.count({120, 40, 450, 100}, 35, 39, 42), 450 * 100);
+}
+
+// The same folder with a background of its own that lets the clear show
+// through its left half: the clear under the background must stay.
+class FieldWithSeeThroughBackground : public FieldWithoutBackground {
+protected:
+    void SetUp() override {
+        FieldWithoutBackground::SetUp();
+        png::Picture picture;
+        picture.width = 70;
+        picture.height = 50;
+        picture.colourType = 6;
+        for (uint32_t y = 0; y < picture.height; ++y) {
+            for (uint32_t x = 0; x < picture.width; ++x) {
+                const uint16_t alpha = x < 35 ? 0 : 255;
+                picture.samples.insert(picture.samples.end(), {90, 140, 60, alpha});
+            }
+        }
+        const png::Bytes file = png::encode(picture);
+        std::ofstream out("res/background.png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()),
+                  static_cast<std::streamsize>(file.size()));
+    }
+};
+
+TEST_F(FieldWithSeeThroughBackground, TheClearShowsWhereTheBackgroundLetsItThrough) {
+    draw();
+    compose(expected,
+            std::vector<Layer>{picture("./res/background.png", 0, 0, 700, 500), playerAt(40, 40)} +
+                healthBox(3));
+    EXPECT_EQ(differences(frame, expected), 0);
+    EXPECT_EQ(frame.count({0, 140, 350, 360}, 35, 39, 42), 350 * 360);
+    EXPECT_EQ(frame.count({350, 140, 350, 360}, 90, 140, 60), 350 * 360);
 }
 
 } // namespace

@@ -1,0 +1,231 @@
+// Palette pictures made straight into their texture must draw exactly as the
+// decoder's texture of the same file does, and every other kind of picture
+// must be left to the decoder.
+#include "PaletteTexture.h"
+#include "Canvas.h"
+#include "PngCheck.h"
+#include "PngEncoder.h"
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
+};
+using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+// Six colours, none of them the canvas's.
+const png::Bytes sixColours = {200, 10,  10, 10, 200, 10,  10, 10, 200,
+                               250, 250, 0,  0,  250, 250, 90, 60, 30};
+
+// A palette picture whose indices change from pixel to pixel and row to row,
+// so every one of the filters (they go round from row to row) changes bytes.
+png::Picture palettePicture(uint32_t w, uint32_t h, png::Bytes transparency = {}) {
+    png::Picture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.colourType = 3;
+    picture.depth = 8;
+    picture.palette = sixColours;
+    picture.transparency = std::move(transparency);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            picture.samples.push_back(static_cast<uint16_t>((x * 3 + y * 5 + x * y) % 6));
+        }
+    }
+    return picture;
+}
+
+// Every pixel of a canvas after the texture is drawn on a grey ground, once
+// at w x h and once stretched to twice that, as the screens draw pictures.
+std::vector<uint32_t> drawn(Canvas& canvas, SDL_Texture* texture, int w, int h) {
+    canvas.clear(120, 120, 120);
+    const SDL_Rect once{1, 1, w, h};
+    const SDL_Rect twice{w + 3, 2, 2 * w, 2 * h};
+    SDL_RenderCopy(canvas.renderer(), texture, nullptr, &once);
+    SDL_RenderCopy(canvas.renderer(), texture, nullptr, &twice);
+    SDL_RenderFlush(canvas.renderer());
+    std::vector<uint32_t> pixels;
+    for (int y = 0; y < canvas.height(); ++y) {
+        for (int x = 0; x < canvas.width(); ++x) {
+            const SDL_Color c = canvas.pixel(x, y);
+            pixels.push_back((uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b);
+        }
+    }
+    return pixels;
+}
+
+SDL_BlendMode blendOf(SDL_Texture* texture) {
+    SDL_BlendMode blend = SDL_BLENDMODE_INVALID;
+    SDL_GetTextureBlendMode(texture, &blend);
+    return blend;
+}
+
+// The picture as the game loads it: checked, then either way to a texture.
+struct Both {
+    Texture direct;
+    Texture decoded;
+};
+
+Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int drawH = 0) {
+    std::vector<uint8_t> checked;
+    const std::string problem = checkPng(file, checked);
+    EXPECT_EQ(problem, "");
+    Both both;
+    both.direct.reset(paletteTexture(canvas.renderer(), checked, drawW, drawH));
+    SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
+    both.decoded.reset(IMG_LoadTexture_RW(canvas.renderer(), memory, 1));
+    EXPECT_NE(both.decoded, nullptr) << IMG_GetError();
+    return both;
+}
+
+// Both textures drawn at w x h (the picture's own size when 0) give the
+// same pixels; the direct one is made at madeW x madeH.
+void expectSameDrawing(Canvas& canvas, const Both& both, bool keyed, int w = 0, int h = 0,
+                       int madeW = 0, int madeH = 0) {
+    ASSERT_NE(both.direct, nullptr);
+    ASSERT_NE(both.decoded, nullptr);
+    int pictureW = 0;
+    int pictureH = 0;
+    SDL_QueryTexture(both.decoded.get(), nullptr, nullptr, &pictureW, &pictureH);
+    w = w > 0 ? w : pictureW;
+    h = h > 0 ? h : pictureH;
+    Uint32 format = 0;
+    int directW = 0;
+    int directH = 0;
+    SDL_QueryTexture(both.direct.get(), &format, nullptr, &directW, &directH);
+    EXPECT_EQ(format, keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
+    EXPECT_EQ(directW, madeW > 0 ? madeW : pictureW);
+    EXPECT_EQ(directH, madeH > 0 ? madeH : pictureH);
+    // What libpng's decoder gives; stb_image's (Windows, browser) blends a
+    // picture whose tRNS makes every entry opaque, which draws the same.
+    EXPECT_EQ(blendOf(both.direct.get()), keyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    const std::vector<uint32_t> direct = drawn(canvas, both.direct.get(), w, h);
+    const std::vector<uint32_t> decoded = drawn(canvas, both.decoded.get(), w, h);
+    ASSERT_EQ(direct.size(), decoded.size());
+    for (size_t i = 0; i < direct.size(); ++i) {
+        ASSERT_EQ(direct[i], decoded[i])
+            << "first difference at x " << i % canvas.width() << ", y " << i / canvas.width();
+    }
+}
+
+struct DirectCase {
+    const char* label;
+    png::Picture picture;
+    bool keyed;
+};
+
+TEST(PaletteTextureTest, DrawsAsTheDecodersTextureDoes) {
+    const std::vector<DirectCase> cases = {
+        {"opaque, no tRNS", palettePicture(9, 7), false},
+        {"one row", palettePicture(13, 1), false},
+        {"one column", palettePicture(1, 6), false},
+        {"tRNS with every entry opaque", palettePicture(9, 7, {255, 255, 255}), false},
+        {"the first entry transparent", palettePicture(9, 7, {0}), true},
+        {"a middle entry transparent, the rest given opaque",
+         palettePicture(9, 7, {255, 255, 0, 255, 255, 255}), true},
+    };
+    for (const DirectCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Canvas canvas(40, 20);
+        const Both both = loadBothWays(canvas, png::encode(c.picture));
+        expectSameDrawing(canvas, both, c.keyed);
+    }
+}
+
+struct DrawSizeCase {
+    const char* label;
+    png::Picture picture;
+    bool keyed;
+    int drawW, drawH; // where the screen draws it
+    int madeW, madeH; // the texture's size
+};
+
+TEST(PaletteTextureTest, MadeAtTheDrawnSizeOnlyForWholePowersOfTwo) {
+    const std::vector<DrawSizeCase> cases = {
+        {"twice, opaque", palettePicture(6, 5), false, 12, 10, 12, 10},
+        {"four times, keyed", palettePicture(5, 6, {255, 0}), true, 20, 24, 20, 24},
+        {"twice across, four times down", palettePicture(5, 3, {0}), true, 10, 12, 10, 12},
+        {"twice across only", palettePicture(5, 3, {0}), true, 10, 3, 10, 3},
+        {"three times: left to the copy", palettePicture(5, 4, {0}), true, 15, 12, 5, 4},
+        {"not a whole multiple", palettePicture(5, 4), false, 11, 8, 5, 8},
+        {"smaller than the picture", palettePicture(8, 8), false, 4, 4, 8, 8},
+        {"past the size kept for blocks", palettePicture(130, 130, {0}), true, 260, 260, 130, 130},
+    };
+    for (const DrawSizeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        Canvas canvas(3 * c.drawW + 6, 2 * c.drawH + 4);
+        const Both both = loadBothWays(canvas, png::encode(c.picture), c.drawW, c.drawH);
+        expectSameDrawing(canvas, both, c.keyed, c.drawW, c.drawH, c.madeW, c.madeH);
+    }
+}
+
+TEST(PaletteTextureTest, LeavesEveryOtherKindOfPictureToTheDecoder) {
+    png::Picture twoTransparent = palettePicture(5, 5, {0, 0});
+    png::Picture translucent = palettePicture(5, 5, {255, 128});
+    png::Picture fourBit = palettePicture(5, 5);
+    fourBit.depth = 4;
+    png::Picture interlaced = palettePicture(9, 9);
+    interlaced.interlaced = true;
+    png::Picture rgb;
+    rgb.width = 2;
+    rgb.height = 2;
+    rgb.colourType = 2;
+    rgb.samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    const std::vector<std::pair<const char*, png::Picture>> cases = {
+        {"two transparent entries", twoTransparent},
+        {"a partly transparent entry", translucent},
+        {"4 bits a pixel", fourBit},
+        {"interlaced", interlaced},
+        {"truecolour", rgb},
+    };
+    for (const auto& [label, picture] : cases) {
+        SCOPED_TRACE(label);
+        Canvas canvas(40, 20);
+        const Both both = loadBothWays(canvas, png::encode(picture));
+        EXPECT_EQ(both.direct, nullptr);
+    }
+}
+
+TEST(PaletteTextureTest, LeavesCompressedImageDataToTheDecoder) {
+    // Pictures too large to be handed on stored come as they were.
+    Canvas canvas(40, 20);
+    const Both both = loadBothWays(canvas, png::encode(palettePicture(1200, 1000)));
+    EXPECT_EQ(both.direct, nullptr);
+}
+
+struct GamePicture {
+    const char* name;
+    int drawW, drawH; // as the screens draw it
+    int madeW, madeH; // the texture's size
+};
+
+TEST(PaletteTextureTest, EveryPictureOfTheGameGoesStraightAndDrawsTheSame) {
+    const std::vector<GamePicture> pictures =
+        {
+            {"background", 700, 500, 70, 50}, // past the size kept for blocks
+            {"player", 80, 96, 80, 96},       {"opponent", 80, 96, 80, 96},
+            {"heart", 24, 24, 24, 24},        {"damage", 24, 24, 24, 24},
+            {"logo", 230, 125, 230, 62}, // twice across, 125 of 62 down is left to the copy
+        };
+    for (const GamePicture& p : pictures) {
+        SCOPED_TRACE(p.name);
+        std::ifstream in(std::string("./res/") + p.name + ".png", std::ios::binary);
+        ASSERT_TRUE(in) << "no res/" << p.name << ".png here";
+        const png::Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        Canvas canvas(3 * p.drawW + 6, 2 * p.drawH + 4);
+        const Both both = loadBothWays(canvas, file, p.drawW, p.drawH);
+        expectSameDrawing(canvas, both, std::string(p.name) != "background", p.drawW, p.drawH,
+                          p.madeW, p.madeH);
+    }
+}
+
+} // namespace
