@@ -1,10 +1,12 @@
 // What the browser tests share: a static server for the page's folder on
-// 127.0.0.1, Debian's Chromium started headless with a fresh profile, the
-// page's console watched, and readings of the game's canvas.
+// 127.0.0.1, Debian's Chromium or Firefox ESR started headless with a fresh
+// profile, the page's console watched, and readings of the game's canvas.
 //
 // Environment: KESTRIVAL_WEB_DIR (the folder scripts/build-web makes),
-// KESTRIVAL_CHROMIUM (default /usr/bin/chromium), KESTRIVAL_NODE_MODULES
-// (where npm put puppeteer-core).
+// KESTRIVAL_BROWSER (chromium, the default, or firefox), KESTRIVAL_CHROMIUM
+// (default /usr/bin/chromium), KESTRIVAL_FIREFOX (default
+// /usr/bin/firefox-esr), KESTRIVAL_NODE_MODULES (where npm put
+// puppeteer-core).
 "use strict";
 
 const fs = require("fs");
@@ -16,7 +18,7 @@ const modules = process.env.KESTRIVAL_NODE_MODULES || path.join(__dirname, "node
 const puppeteer = require(path.join(modules, "puppeteer-core"));
 
 const webDir = process.env.KESTRIVAL_WEB_DIR;
-const chromiumPath = process.env.KESTRIVAL_CHROMIUM || "/usr/bin/chromium";
+const browserName = process.env.KESTRIVAL_BROWSER || "chromium";
 
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -58,40 +60,130 @@ function serve(dir, { missing = [] } = {}) {
   });
 }
 
-// Chromium's two frame modes: the display's rate, and animation frames as
-// fast as the page takes them.
-const modes = {
-  default: [],
-  unthrottled: ["--disable-frame-rate-limit", "--disable-gpu-vsync"],
+// Firefox takes a proxy for everything but the loopback, one that answers
+// nothing: its own background fetches (settings, push, captive portal
+// checks) then end at once, on this machine, without a name lookup.
+const firefoxOffline = {
+  "network.proxy.type": 1,
+  "network.proxy.http": "127.0.0.1",
+  "network.proxy.http_port": 9,
+  "network.proxy.ssl": "127.0.0.1",
+  "network.proxy.ssl_port": 9,
+  "network.proxy.no_proxies_on": "",
+  "network.dns.disablePrefetch": true,
+  "network.trr.mode": 5,
+  "network.captive-portal-service.enabled": false,
+  "network.connectivity-service.enabled": false,
+  "dom.push.connection.enabled": false,
 };
 
-async function launch(mode = "default") {
-  if (!fs.existsSync(chromiumPath)) {
-    throw new Error(`no Chromium at ${chromiumPath} (apt-get install chromium)`);
+// The browsers, each in its two frame modes: the display's rate, and
+// animation frames as fast as the page takes them.
+const browsers = {
+  chromium: {
+    executable: process.env.KESTRIVAL_CHROMIUM || "/usr/bin/chromium",
+    package: "chromium",
+    modes: {
+      default: [],
+      unthrottled: ["--disable-frame-rate-limit", "--disable-gpu-vsync"],
+    },
+    options(mode, scratch) {
+      const args = [
+        "--disable-gpu", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--disable-quic",
+        ...this.modes[mode],
+      ];
+      // Chromium's sandbox refuses to run as root, and only there is it left off.
+      if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+      return { userDataDir: scratch, args };
+    },
+  },
+  firefox: {
+    executable: process.env.KESTRIVAL_FIREFOX || "/usr/bin/firefox-esr",
+    package: "firefox-esr",
+    modes: {
+      default: {},
+      // Thousands of animation frames a second.
+      unthrottled: { "layout.frame_rate": 0 },
+    },
+    options(mode, scratch) {
+      // Firefox writes beside its profile in HOME (~/.mozilla, ~/.cache,
+      // ~/Downloads): a home of its own keeps the user's untouched.
+      const home = path.join(scratch, "home");
+      const profile = path.join(scratch, "profile");
+      fs.mkdirSync(home);
+      fs.mkdirSync(profile);
+      return {
+        browser: "firefox",
+        userDataDir: profile,
+        args: ["--width=1000", "--height=800"],
+        extraPrefsFirefox: { ...firefoxOffline, ...this.modes[mode] },
+        env: {
+          ...process.env, HOME: home, MOZ_HEADLESS: "1",
+          XDG_CONFIG_HOME: path.join(home, ".config"), XDG_CACHE_HOME: path.join(home, ".cache"),
+          XDG_DATA_HOME: path.join(home, ".local", "share"),
+        },
+      };
+    },
+  },
+};
+
+// Browsers still running when the process ends early (the watchdog) are
+// ended and their scratch folders removed all the same.
+const running = new Set();
+function endProcessGroup(pid) {
+  // puppeteer starts the browser as the leader of a process group of its
+  // own; the group holds its helper processes.
+  try { process.kill(-pid, "SIGKILL"); } catch (e) {
+    try { process.kill(pid, "SIGKILL"); } catch (e2) { /* already gone */ }
   }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kestrival-chromium-"));
-  const args = [
-    "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--disable-quic",
-    ...modes[mode],
-  ];
-  // Chromium's sandbox refuses to run as root, and only there is it left off.
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath,
-    headless: true, // --headless=new
-    userDataDir: profile,
-    args,
-    protocolTimeout: 60000,
-  });
+}
+function processGroupAlive(pid) {
+  try { process.kill(-pid, 0); return true; } catch (e) { return e.code === "EPERM"; }
+}
+process.on("exit", () => {
+  for (const { pid, scratch } of running) {
+    endProcessGroup(pid);
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+// Starts a browser by name (default: KESTRIVAL_BROWSER's) in a frame mode,
+// with everything it writes in a scratch folder that close() removes.
+async function launch(mode = "default", name = browserName) {
+  const kind = browsers[name];
+  if (!kind) throw new Error(`no browser named ${name} (${Object.keys(browsers).join(" or ")})`);
+  if (!(mode in kind.modes)) throw new Error(`${name} has no frame mode ${mode}`);
+  if (!fs.existsSync(kind.executable)) {
+    throw new Error(`no ${name} at ${kind.executable} (apt-get install ${kind.package})`);
+  }
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `kestrival-${name}-`));
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: kind.executable,
+      headless: true, // Chromium: --headless=new
+      protocolTimeout: 60000,
+      ...kind.options(mode, scratch),
+    });
+  } catch (error) {
+    fs.rmSync(scratch, { recursive: true, force: true });
+    throw error;
+  }
   const pid = browser.process().pid;
+  const entry = { pid, scratch };
+  running.add(entry);
   return {
     browser,
     pid,
+    name,
     async close() {
       await Promise.race([browser.close().catch(() => {}), sleep(5000)]);
-      try { process.kill(pid, "SIGKILL"); } catch (e) { /* already gone */ }
-      fs.rmSync(profile, { recursive: true, force: true });
+      endProcessGroup(pid);
+      // The folder goes once no process of the group can write to it.
+      await waitFor(`the ${name} processes to end`, () => !processGroupAlive(pid), 5000);
+      running.delete(entry);
+      fs.rmSync(scratch, { recursive: true, force: true });
     },
   };
 }
@@ -299,18 +391,20 @@ function finish() {
   process.exitCode = failures ? 1 : 0;
 }
 
-// Runs body(ctx) with a server and a browser, and ends both whatever happens.
-async function withBrowser({ mode = "default", serveOptions = {} } = {}, body) {
+// Runs body(ctx) with a server and a browser (by default KESTRIVAL_BROWSER's),
+// and ends both whatever happens.
+async function withBrowser({ mode = "default", name = browserName, serveOptions = {} } = {},
+                           body) {
   if (!webDir || !fs.existsSync(path.join(webDir, "index.html"))) {
     throw new Error(`KESTRIVAL_WEB_DIR (${webDir}) holds no built page; run scripts/build-web`);
   }
   const server = await serve(webDir, serveOptions);
-  let chromium = null;
+  let started = null;
   try {
-    chromium = await launch(mode);
-    await body({ browser: chromium.browser, url: server.url, pid: chromium.pid });
+    started = await launch(mode, name);
+    await body({ browser: started.browser, url: server.url, pid: started.pid, name });
   } finally {
-    if (chromium) await chromium.close();
+    if (started) await started.close();
     await server.close();
   }
 }
@@ -328,5 +422,5 @@ function main(body) {
 
 module.exports = {
   serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
-  sleep, check, near, withBrowser, main, webDir,
+  sleep, check, near, withBrowser, main, webDir, browsers, browserName,
 };

@@ -56,7 +56,8 @@ h.main(async () => {
     await h.clickGame(page, 350, 300);
     await h.waitForScreen(page, "field", 3000).catch(() => {});
     await page.evaluate(() => window.scrollTo(0, 0));
-    for (const key of ["s", "d", "w", "a", "h", "h", "Space", "ArrowDown", "PageDown", "End"]) {
+    // " " is the space bar's name in both protocols ("Space" only in Chromium's).
+    for (const key of ["s", "d", "w", "a", "h", "h", " ", "ArrowDown", "PageDown", "End"]) {
       await page.keyboard.press(key);
     }
     await h.sleep(200);
