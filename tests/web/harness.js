@@ -28,13 +28,15 @@ const types = {
   ".png": "image/png",
 };
 
-// Serves dir; `missing` names files to answer with 404 as if absent.
+// Serves dir; `missing` names files to answer with 404 as if absent (the
+// server's `missing` may be changed between pages).
 function serve(dir, { missing = [] } = {}) {
+  const served = { missing };
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
     if (name === "") name = "index.html";
     const file = path.join(dir, name);
-    if (missing.includes(name) || !file.startsWith(dir) || !fs.existsSync(file) ||
+    if (served.missing.includes(name) || !file.startsWith(dir) || !fs.existsSync(file) ||
         !fs.statSync(file).isFile()) {
       response.writeHead(404, { "Content-Type": "text/plain" });
       response.end("not found\n");
@@ -52,10 +54,10 @@ function serve(dir, { missing = [] } = {}) {
     server.on("error", reject);
     server.listen(0, "127.0.0.1", () => {
       const { port } = server.address();
-      resolve({
+      resolve(Object.assign(served, {
         url: `http://127.0.0.1:${port}/`,
         close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
-      });
+      }));
     });
   });
 }
@@ -196,17 +198,20 @@ function sleep(ms) {
 // (SDL puts each finished frame on the canvas with one putImageData) and
 // offers readings of the canvas. Nothing of the game is changed.
 function pageProbe() {
-  const k = (window.__k = { presents: [], frames: 0, frameTimes: [] });
+  const k = (window.__k = { presents: [], frames: 0, lastFrame: null, longestGap: 0 });
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
     put.apply(this, a);
     k.presents.push(performance.now());
     if (k.onPresent) k.onPresent(this);
   };
+  // The longest wait between two animation frames since rates() last reset
+  // it: kept as it goes, since some modes give thousands of frames a second.
   const countFrames = () => {
+    const now = performance.now();
     k.frames++;
-    k.frameTimes.push(performance.now());
-    if (k.frameTimes.length > 20000) k.frameTimes.splice(0, 10000);
+    if (k.lastFrame !== null) k.longestGap = Math.max(k.longestGap, now - k.lastFrame);
+    k.lastFrame = now;
     requestAnimationFrame(countFrames);
   };
   requestAnimationFrame(countFrames);
@@ -348,7 +353,10 @@ async function gamePoint(page, x, y) {
     return { left: b.left, top: b.top };
   });
   // Mouse events come in whole pixels; the game rounds down what lies
-  // between, and a centred canvas may start at half a pixel.
+  // between, and a centred canvas may start at half a pixel. (Whole pixels
+  // sent keep the browsers alike too: over BiDi puppeteer rounds a pointer
+  // at half a pixel to the nearest, Chromium's protocol passes it on and
+  // Chromium rounds down.)
   return { x: Math.ceil(r.left) + x, y: Math.ceil(r.top) + y };
 }
 
@@ -362,16 +370,16 @@ async function rates(page, ms) {
   return page.evaluate(async (ms) => {
     const k = window.__k;
     const p0 = k.presents.length, f0 = k.frames, t0 = performance.now();
+    // The longest wait for an animation frame in the window: a busy machine
+    // makes the browser skip some, and a pass can only run in a frame.
+    k.lastFrame = null;
+    k.longestGap = 0;
     await new Promise((r) => setTimeout(r, ms));
     const t1 = performance.now();
+    const longestGap = k.longestGap;
     const times = k.presents.slice(p0);
     // Over whole present intervals, so the window's edges do not count.
     const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
-    // The longest wait for an animation frame: a busy machine makes the
-    // browser skip some, and a pass can only run in a frame.
-    const frames = k.frameTimes.filter((t) => t >= t0 && t <= t1);
-    let longestGap = 0;
-    for (let i = 1; i < frames.length; i++) longestGap = Math.max(longestGap, frames[i] - frames[i - 1]);
     return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap };
   }, ms);
 }
@@ -402,7 +410,7 @@ async function withBrowser({ mode = "default", name = browserName, serveOptions 
   let started = null;
   try {
     started = await launch(mode, name);
-    await body({ browser: started.browser, url: server.url, pid: started.pid, name });
+    await body({ browser: started.browser, url: server.url, server, pid: started.pid, name });
   } finally {
     if (started) await started.close();
     await server.close();
