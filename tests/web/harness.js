@@ -1,10 +1,12 @@
 // What the browser tests share: a static server for the page's folder on
-// 127.0.0.1, Debian's Chromium started headless with a fresh profile, the
-// page's console watched, and readings of the game's canvas.
+// 127.0.0.1, Debian's Chromium or Firefox ESR started headless with a fresh
+// profile, the page's console watched, and readings of the game's canvas.
 //
 // Environment: KESTRIVAL_WEB_DIR (the folder scripts/build-web makes),
-// KESTRIVAL_CHROMIUM (default /usr/bin/chromium), KESTRIVAL_NODE_MODULES
-// (where npm put puppeteer-core).
+// KESTRIVAL_BROWSER (chromium, the default, or firefox), KESTRIVAL_CHROMIUM
+// (default /usr/bin/chromium), KESTRIVAL_FIREFOX (default
+// /usr/bin/firefox-esr), KESTRIVAL_NODE_MODULES (where npm put
+// puppeteer-core).
 "use strict";
 
 const fs = require("fs");
@@ -16,7 +18,7 @@ const modules = process.env.KESTRIVAL_NODE_MODULES || path.join(__dirname, "node
 const puppeteer = require(path.join(modules, "puppeteer-core"));
 
 const webDir = process.env.KESTRIVAL_WEB_DIR;
-const chromiumPath = process.env.KESTRIVAL_CHROMIUM || "/usr/bin/chromium";
+const browserName = process.env.KESTRIVAL_BROWSER || "chromium";
 
 const types = {
   ".html": "text/html; charset=utf-8",
@@ -26,13 +28,15 @@ const types = {
   ".png": "image/png",
 };
 
-// Serves dir; `missing` names files to answer with 404 as if absent.
+// Serves dir; `missing` names files to answer with 404 as if absent (the
+// server's `missing` may be changed between pages).
 function serve(dir, { missing = [] } = {}) {
+  const served = { missing };
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
     if (name === "") name = "index.html";
     const file = path.join(dir, name);
-    if (missing.includes(name) || !file.startsWith(dir) || !fs.existsSync(file) ||
+    if (served.missing.includes(name) || !file.startsWith(dir) || !fs.existsSync(file) ||
         !fs.statSync(file).isFile()) {
       response.writeHead(404, { "Content-Type": "text/plain" });
       response.end("not found\n");
@@ -50,48 +54,138 @@ function serve(dir, { missing = [] } = {}) {
     server.on("error", reject);
     server.listen(0, "127.0.0.1", () => {
       const { port } = server.address();
-      resolve({
+      resolve(Object.assign(served, {
         url: `http://127.0.0.1:${port}/`,
         close: () => new Promise((done) => { server.closeAllConnections(); server.close(done); }),
-      });
+      }));
     });
   });
 }
 
-// Chromium's two frame modes: the display's rate, and animation frames as
-// fast as the page takes them.
-const modes = {
-  default: [],
-  unthrottled: ["--disable-frame-rate-limit", "--disable-gpu-vsync"],
+// Firefox takes a proxy for everything but the loopback, one that answers
+// nothing: its own background fetches (settings, push, captive portal
+// checks) then end at once, on this machine, without a name lookup.
+const firefoxOffline = {
+  "network.proxy.type": 1,
+  "network.proxy.http": "127.0.0.1",
+  "network.proxy.http_port": 9,
+  "network.proxy.ssl": "127.0.0.1",
+  "network.proxy.ssl_port": 9,
+  "network.proxy.no_proxies_on": "",
+  "network.dns.disablePrefetch": true,
+  "network.trr.mode": 5,
+  "network.captive-portal-service.enabled": false,
+  "network.connectivity-service.enabled": false,
+  "dom.push.connection.enabled": false,
 };
 
-async function launch(mode = "default") {
-  if (!fs.existsSync(chromiumPath)) {
-    throw new Error(`no Chromium at ${chromiumPath} (apt-get install chromium)`);
+// The browsers, each in its two frame modes: the display's rate, and
+// animation frames as fast as the page takes them.
+const browsers = {
+  chromium: {
+    executable: process.env.KESTRIVAL_CHROMIUM || "/usr/bin/chromium",
+    package: "chromium",
+    modes: {
+      default: [],
+      unthrottled: ["--disable-frame-rate-limit", "--disable-gpu-vsync"],
+    },
+    options(mode, scratch) {
+      const args = [
+        "--disable-gpu", "--no-first-run", "--disable-background-networking",
+        "--disable-component-update", "--disable-sync", "--disable-quic",
+        ...this.modes[mode],
+      ];
+      // Chromium's sandbox refuses to run as root, and only there is it left off.
+      if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+      return { userDataDir: scratch, args };
+    },
+  },
+  firefox: {
+    executable: process.env.KESTRIVAL_FIREFOX || "/usr/bin/firefox-esr",
+    package: "firefox-esr",
+    modes: {
+      default: {},
+      // Thousands of animation frames a second.
+      unthrottled: { "layout.frame_rate": 0 },
+    },
+    options(mode, scratch) {
+      // Firefox writes beside its profile in HOME (~/.mozilla, ~/.cache,
+      // ~/Downloads): a home of its own keeps the user's untouched.
+      const home = path.join(scratch, "home");
+      const profile = path.join(scratch, "profile");
+      fs.mkdirSync(home);
+      fs.mkdirSync(profile);
+      return {
+        browser: "firefox",
+        userDataDir: profile,
+        args: ["--width=1000", "--height=800"],
+        extraPrefsFirefox: { ...firefoxOffline, ...this.modes[mode] },
+        env: {
+          ...process.env, HOME: home, MOZ_HEADLESS: "1",
+          XDG_CONFIG_HOME: path.join(home, ".config"), XDG_CACHE_HOME: path.join(home, ".cache"),
+          XDG_DATA_HOME: path.join(home, ".local", "share"),
+        },
+      };
+    },
+  },
+};
+
+// Browsers still running when the process ends early (the watchdog) are
+// ended and their scratch folders removed all the same.
+const running = new Set();
+function endProcessGroup(pid) {
+  // puppeteer starts the browser as the leader of a process group of its
+  // own; the group holds its helper processes.
+  try { process.kill(-pid, "SIGKILL"); } catch (e) {
+    try { process.kill(pid, "SIGKILL"); } catch (e2) { /* already gone */ }
   }
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "kestrival-chromium-"));
-  const args = [
-    "--disable-gpu", "--no-first-run", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--disable-quic",
-    ...modes[mode],
-  ];
-  // Chromium's sandbox refuses to run as root, and only there is it left off.
-  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({
-    executablePath: chromiumPath,
-    headless: true, // --headless=new
-    userDataDir: profile,
-    args,
-    protocolTimeout: 60000,
-  });
+}
+function processGroupAlive(pid) {
+  try { process.kill(-pid, 0); return true; } catch (e) { return e.code === "EPERM"; }
+}
+process.on("exit", () => {
+  for (const { pid, scratch } of running) {
+    endProcessGroup(pid);
+    fs.rmSync(scratch, { recursive: true, force: true });
+  }
+});
+
+// Starts a browser by name (default: KESTRIVAL_BROWSER's) in a frame mode,
+// with everything it writes in a scratch folder that close() removes.
+async function launch(mode = "default", name = browserName) {
+  const kind = browsers[name];
+  if (!kind) throw new Error(`no browser named ${name} (${Object.keys(browsers).join(" or ")})`);
+  if (!(mode in kind.modes)) throw new Error(`${name} has no frame mode ${mode}`);
+  if (!fs.existsSync(kind.executable)) {
+    throw new Error(`no ${name} at ${kind.executable} (apt-get install ${kind.package})`);
+  }
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), `kestrival-${name}-`));
+  let browser;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: kind.executable,
+      headless: true, // Chromium: --headless=new
+      protocolTimeout: 60000,
+      ...kind.options(mode, scratch),
+    });
+  } catch (error) {
+    fs.rmSync(scratch, { recursive: true, force: true });
+    throw error;
+  }
   const pid = browser.process().pid;
+  const entry = { pid, scratch };
+  running.add(entry);
   return {
     browser,
     pid,
+    name,
     async close() {
       await Promise.race([browser.close().catch(() => {}), sleep(5000)]);
-      try { process.kill(pid, "SIGKILL"); } catch (e) { /* already gone */ }
-      fs.rmSync(profile, { recursive: true, force: true });
+      endProcessGroup(pid);
+      // The folder goes once no process of the group can write to it.
+      await waitFor(`the ${name} processes to end`, () => !processGroupAlive(pid), 5000);
+      running.delete(entry);
+      fs.rmSync(scratch, { recursive: true, force: true });
     },
   };
 }
@@ -104,17 +198,20 @@ function sleep(ms) {
 // (SDL puts each finished frame on the canvas with one putImageData) and
 // offers readings of the canvas. Nothing of the game is changed.
 function pageProbe() {
-  const k = (window.__k = { presents: [], frames: 0, frameTimes: [] });
+  const k = (window.__k = { presents: [], frames: 0, lastFrame: null, longestGap: 0 });
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
     put.apply(this, a);
     k.presents.push(performance.now());
     if (k.onPresent) k.onPresent(this);
   };
+  // The longest wait between two animation frames since rates() last reset
+  // it: kept as it goes, since some modes give thousands of frames a second.
   const countFrames = () => {
+    const now = performance.now();
     k.frames++;
-    k.frameTimes.push(performance.now());
-    if (k.frameTimes.length > 20000) k.frameTimes.splice(0, 10000);
+    if (k.lastFrame !== null) k.longestGap = Math.max(k.longestGap, now - k.lastFrame);
+    k.lastFrame = now;
     requestAnimationFrame(countFrames);
   };
   requestAnimationFrame(countFrames);
@@ -256,7 +353,10 @@ async function gamePoint(page, x, y) {
     return { left: b.left, top: b.top };
   });
   // Mouse events come in whole pixels; the game rounds down what lies
-  // between, and a centred canvas may start at half a pixel.
+  // between, and a centred canvas may start at half a pixel. (Whole pixels
+  // sent keep the browsers alike too: over BiDi puppeteer rounds a pointer
+  // at half a pixel to the nearest, Chromium's protocol passes it on and
+  // Chromium rounds down.)
   return { x: Math.ceil(r.left) + x, y: Math.ceil(r.top) + y };
 }
 
@@ -270,16 +370,16 @@ async function rates(page, ms) {
   return page.evaluate(async (ms) => {
     const k = window.__k;
     const p0 = k.presents.length, f0 = k.frames, t0 = performance.now();
+    // The longest wait for an animation frame in the window: a busy machine
+    // makes the browser skip some, and a pass can only run in a frame.
+    k.lastFrame = null;
+    k.longestGap = 0;
     await new Promise((r) => setTimeout(r, ms));
     const t1 = performance.now();
+    const longestGap = k.longestGap;
     const times = k.presents.slice(p0);
     // Over whole present intervals, so the window's edges do not count.
     const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
-    // The longest wait for an animation frame: a busy machine makes the
-    // browser skip some, and a pass can only run in a frame.
-    const frames = k.frameTimes.filter((t) => t >= t0 && t <= t1);
-    let longestGap = 0;
-    for (let i = 1; i < frames.length; i++) longestGap = Math.max(longestGap, frames[i] - frames[i - 1]);
     return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap };
   }, ms);
 }
@@ -299,18 +399,20 @@ function finish() {
   process.exitCode = failures ? 1 : 0;
 }
 
-// Runs body(ctx) with a server and a browser, and ends both whatever happens.
-async function withBrowser({ mode = "default", serveOptions = {} } = {}, body) {
+// Runs body(ctx) with a server and a browser (by default KESTRIVAL_BROWSER's),
+// and ends both whatever happens.
+async function withBrowser({ mode = "default", name = browserName, serveOptions = {} } = {},
+                           body) {
   if (!webDir || !fs.existsSync(path.join(webDir, "index.html"))) {
     throw new Error(`KESTRIVAL_WEB_DIR (${webDir}) holds no built page; run scripts/build-web`);
   }
   const server = await serve(webDir, serveOptions);
-  let chromium = null;
+  let started = null;
   try {
-    chromium = await launch(mode);
-    await body({ browser: chromium.browser, url: server.url, pid: chromium.pid });
+    started = await launch(mode, name);
+    await body({ browser: started.browser, url: server.url, server, pid: started.pid, name });
   } finally {
-    if (chromium) await chromium.close();
+    if (started) await started.close();
     await server.close();
   }
 }
@@ -328,5 +430,5 @@ function main(body) {
 
 module.exports = {
   serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
-  sleep, check, near, withBrowser, main, webDir,
+  sleep, check, near, withBrowser, main, webDir, browsers, browserName,
 };

@@ -16,61 +16,78 @@ async function waitForNotice(page, pattern) {
                    10000).catch(() => false);
 }
 
-h.main(async () => {
-  // Each file the page needs, missing in turn.
-  for (const file of ["kestrival.wasm", "kestrival.data", "kestrival.js"]) {
-    await h.withBrowser({ serveOptions: { missing: [file] } }, async ({ browser, url }) => {
-      const { page, log } = await h.openGame(browser, url, { waitForStart: false });
-      const said = await waitForNotice(page, new RegExp(`cannot start.*${file.replace(".", "\\.")}`));
-      h.check(`without ${file} the page says which file is missing`, said, await noticeText(page));
-      h.check(`without ${file} no game is shown`,
-              await page.evaluate(() => document.getElementById("canvas").hidden));
-      // The browser reports the 404 itself; nothing else may complain.
-      const others = log.problems.filter((p) => !p.includes(file) &&
-                                         !/Failed to load resource.*404/.test(p));
-      h.check(`without ${file} nothing else goes wrong`, others.length === 0, others.join(" | "));
-    });
+// Runs body(context) in a browser context of its own (its own cache and
+// storage, like a fresh browser), closed afterwards.
+async function inFreshContext(browser, body) {
+  const context = await browser.createBrowserContext();
+  try {
+    await body(context);
+  } finally {
+    await context.close();
   }
+}
 
-  await h.withBrowser({}, async ({ browser, url }) => {
-    const page = await browser.newPage();
-    const problems = [];
-    page.on("pageerror", (e) => problems.push(e.message));
-    await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
-    await page.goto(url, { waitUntil: "load" });
-    const said = await waitForNotice(page, /cannot start.*WebAssembly/);
-    h.check("without WebAssembly the page says so", said, await noticeText(page));
-    h.check("without WebAssembly nothing is downloaded or thrown", problems.length === 0 &&
-            (await page.evaluate(() => performance.getEntriesByType("resource")
-              .filter((e) => /kestrival\.(wasm|data|js)$/.test(e.name)).length)) === 0);
-  });
-
-  // In a window too small for the page, so that it could scroll.
-  await h.withBrowser({}, async ({ browser, url }) => {
-    const { page, log } = await h.openGame(browser, url);
-    await page.setViewport({ width: 760, height: 420 });
-    await h.sleep(200);
-    const scrollable = await page.evaluate(() => document.documentElement.scrollHeight > innerHeight);
-    h.check("the small window can scroll", scrollable);
-
-    await h.clickGame(page, 350, 300);
-    await h.waitForScreen(page, "field", 3000).catch(() => {});
-    await page.evaluate(() => window.scrollTo(0, 0));
-    for (const key of ["s", "d", "w", "a", "h", "h", "Space", "ArrowDown", "PageDown", "End"]) {
-      await page.keyboard.press(key);
+h.main(async () => {
+  // One browser for every case: starting one is most of a case's time.
+  await h.withBrowser({}, async ({ browser, url, server }) => {
+    // Each file the page needs, missing in turn.
+    for (const file of ["kestrival.wasm", "kestrival.data", "kestrival.js"]) {
+      server.missing = [file];
+      await inFreshContext(browser, async (context) => {
+        const { page, log } = await h.openGame(context, url, { waitForStart: false });
+        const said = await waitForNotice(page, new RegExp(`cannot start.*${file.replace(".", "\\.")}`));
+        h.check(`without ${file} the page says which file is missing`, said, await noticeText(page));
+        h.check(`without ${file} no game is shown`,
+                await page.evaluate(() => document.getElementById("canvas").hidden));
+        // The browser reports the 404 itself; nothing else may complain.
+        const others = log.problems.filter((p) => !p.includes(file) &&
+                                           !/Failed to load resource.*404/.test(p));
+        h.check(`without ${file} nothing else goes wrong`, others.length === 0, others.join(" | "));
+      });
     }
-    await h.sleep(200);
-    h.check("keys pressed in the game leave the page where it was",
-            (await page.evaluate(() => window.scrollY)) === 0);
-    h.check("and the game got them", (await h.screen(page)) === "field");
+    server.missing = [];
 
-    // The same keys with the focus elsewhere scroll as usual, so the check
-    // above can see a scroll.
-    await page.evaluate(() => document.activeElement.blur());
-    await page.keyboard.press("PageDown");
-    await h.sleep(300);
-    h.check("outside the game the keys scroll the page",
-            (await page.evaluate(() => window.scrollY)) > 0);
-    h.check("no console errors or warnings", log.problems.length === 0, log.problems.join(" | "));
+    await inFreshContext(browser, async (context) => {
+      const page = await context.newPage();
+      const problems = [];
+      page.on("pageerror", (e) => problems.push(e.message));
+      await page.evaluateOnNewDocument(() => { delete window.WebAssembly; });
+      await page.goto(url, { waitUntil: "load" });
+      const said = await waitForNotice(page, /cannot start.*WebAssembly/);
+      h.check("without WebAssembly the page says so", said, await noticeText(page));
+      h.check("without WebAssembly nothing is downloaded or thrown", problems.length === 0 &&
+              (await page.evaluate(() => performance.getEntriesByType("resource")
+                .filter((e) => /kestrival\.(wasm|data|js)$/.test(e.name)).length)) === 0);
+    });
+
+    // In a window too small for the page, so that it could scroll.
+    await inFreshContext(browser, async (context) => {
+      const { page, log } = await h.openGame(context, url);
+      await page.setViewport({ width: 760, height: 420 });
+      await h.sleep(200);
+      const scrollable = await page.evaluate(() => document.documentElement.scrollHeight > innerHeight);
+      h.check("the small window can scroll", scrollable);
+
+      await h.clickGame(page, 350, 300);
+      await h.waitForScreen(page, "field", 3000).catch(() => {});
+      await page.evaluate(() => window.scrollTo(0, 0));
+      // " " is the space bar's name in both protocols ("Space" only in Chromium's).
+      for (const key of ["s", "d", "w", "a", "h", "h", " ", "ArrowDown", "PageDown", "End"]) {
+        await page.keyboard.press(key);
+      }
+      await h.sleep(200);
+      h.check("keys pressed in the game leave the page where it was",
+              (await page.evaluate(() => window.scrollY)) === 0);
+      h.check("and the game got them", (await h.screen(page)) === "field");
+
+      // The same keys with the focus elsewhere scroll as usual, so the check
+      // above can see a scroll.
+      await page.evaluate(() => document.activeElement.blur());
+      await page.keyboard.press("PageDown");
+      await h.sleep(300);
+      h.check("outside the game the keys scroll the page",
+              (await page.evaluate(() => window.scrollY)) > 0);
+      h.check("no console errors or warnings", log.problems.length === 0, log.problems.join(" | "));
+    });
   });
 });

@@ -1,5 +1,6 @@
-// Plays the browser build in headless Chromium as a player would: mouse,
-// clicks and keys on the page, the canvas read back to see the screens.
+// Plays the browser build in a headless browser (KESTRIVAL_BROWSER) as a
+// player would: mouse, clicks and keys on the page, the canvas read back to
+// see the screens.
 "use strict";
 
 const h = require("./harness");

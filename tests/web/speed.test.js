@@ -1,6 +1,7 @@
-// Play keeps its speed in Chromium's frame mode given as the argument
-// (default, or unthrottled: animation frames as fast as the page takes
-// them): 60 steps a second on the field, no screen above 60 passes.
+// Play keeps its speed in the browser's (KESTRIVAL_BROWSER) frame mode given
+// as the argument (default, or unthrottled: animation frames as fast as the
+// page takes them): 60 steps a second on the field, no screen above 60
+// passes.
 "use strict";
 
 const h = require("./harness");
