@@ -1,5 +1,6 @@
 #include "PaletteTexture.h"
 
+#include "BigEndian.h"
 #include "PngCheck.h"
 
 #include <algorithm>
@@ -7,11 +8,6 @@
 #include <utility>
 
 namespace {
-
-uint32_t bigEndian32(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-           uint32_t{bytes[3]};
-}
 
 struct PalettePicture {
     uint32_t width = 0;
@@ -30,15 +26,15 @@ struct PalettePicture {
 bool readChunks(const std::vector<uint8_t>& checked, PalettePicture& picture) {
     size_t at = 8;
     while (checked.size() - at >= 12) {
-        const uint32_t length = bigEndian32(&checked[at]);
-        const uint8_t* type = &checked[at + 4];
+        const uint32_t length = bigendian::read32(checked.data() + at);
+        const uint8_t* type = checked.data() + at + 4;
         const uint8_t* data = type + 4;
         if (length > checked.size() - at - 12) {
             return false;
         }
         if (std::memcmp(type, "IHDR", 4) == 0) {
-            picture.width = bigEndian32(data);
-            picture.height = bigEndian32(data + 4);
+            picture.width = bigendian::read32(data);
+            picture.height = bigendian::read32(data + 4);
             // Depth 8, palette, no interlacing.
             if (data[8] != 8 || data[9] != 3 || data[12] != 0) {
                 return false;
