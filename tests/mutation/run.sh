@@ -9,15 +9,17 @@
 #   NO BUILD  the fault does not compile: the list is wrong
 # then a summary line. Exit status 0 only when every fault was killed.
 #
-#   tests/mutation/run.sh [--sanitize] [--keep] [--list FILE] [SOURCE...]
+#   tests/mutation/run.sh [--sanitize] [--workers N] [--keep] [--list FILE] [SOURCE...]
 #
-# SOURCE...   only the faults in these files (e.g. src/FontCheck.cpp)
-# --sanitize  build with the address and undefined-behaviour sanitizers, as
-#             scripts/test's second build does: also kills a fault that only
-#             reads past a buffer
-# --keep      leave the scratch folder (its logs) in place
+# SOURCE...    only the faults in these files (e.g. src/FontCheck.cpp)
+# --sanitize   build with the address and undefined-behaviour sanitizers, as
+#              scripts/test's second build does: also kills a fault that only
+#              reads past a buffer
+# --workers N  copies that try faults side by side (default 3, each building
+#              with two jobs)
+# --keep       leave the scratch folder (its logs) in place
 #
-# Your tree is never touched: the copy lies under mktemp -d. For speed each
+# Your tree is never touched: the copies lie under mktemp -d. For speed each
 # fault is first tried on the test program that covers its file; only when
 # that passes are all the tests built and run, so a fault is reported
 # SURVIVED only after every test has passed with it. Left out throughout:
@@ -30,11 +32,16 @@ tree="$(cd "$here/../.." && pwd)"
 list="$here/faults.tsv"
 sanitize=""
 keep=0
+workers=3
 only=()
 while [ $# -gt 0 ]; do
     case "$1" in
     --sanitize) sanitize="address,undefined" ;;
     --keep) keep=1 ;;
+    --workers)
+        workers=$2
+        shift
+        ;;
     --list)
         list="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
         shift
@@ -55,32 +62,39 @@ done
     echo "run.sh: no fault list $list" >&2
     exit 2
 }
-jobs="$(nproc)"
-[ "$jobs" -le 6 ] || jobs=6
+[[ "$workers" =~ ^[1-9][0-9]*$ ]] || {
+    echo "run.sh: --workers takes a number, not '$workers'" >&2
+    exit 2
+}
+jobs=2
 
 started=$SECONDS
 scratch="$(mktemp -d "${TMPDIR:-/tmp}/kestrival-mutation.XXXXXX")"
-if [ "$keep" -eq 0 ]; then
-    trap 'rm -rf "$scratch"' EXIT
-else
-    echo "Scratch folder (kept): $scratch"
-fi
-src="$scratch/src"
-build="$scratch/build"
+# Each copy's build and each worker runs in a process group of its own, so
+# that stopping this script stops them and what they started, and nothing
+# else.
+set -m
+pids=()
+cleanup() {
+    local pid
+    for pid in "${pids[@]}"; do
+        kill -- "-$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    [ "$keep" -eq 1 ] || rm -rf "$scratch"
+}
+trap cleanup EXIT
+[ "$keep" -eq 0 ] || echo "Scratch folder (kept): $scratch"
 logs="$scratch/logs"
-mkdir -p "$src" "$logs"
+mkdir -p "$logs"
 cd "$scratch"
-
-# The working tree as it is, uncommitted changes included, without git's
-# folder and the build folders.
-tar -C "$tree" --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . | tar -C "$src" -xf -
 
 # The test programs that cover each checked file, the quickest first, tried
 # before the whole set: only a shortcut, as the whole set runs before a fault
 # counts as survived. One "program filter" a line.
 first_runs() { # FILE
     case "$1" in
-    src/PngCheck.cpp | src/FontCheck.cpp | src/Assets.cpp)
+    src/PngCheck.cpp | src/FontCheck.cpp | src/BigEndian.h | src/Assets.cpp)
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         # Its one long test (half a minute of hostile play) waits for the
         # whole set.
@@ -92,20 +106,20 @@ first_runs() { # FILE
 
 full_set=(-LE 'window|package|bench' -E '^(sources_follow_clang_format|windows_entry_point_compiles)$')
 
-build_targets() { # LOG TARGET...
-    local log=$1
-    shift
-    local args=() name
+build_targets() { # COPY LOG TARGET...
+    local copy=$1 log=$2 name
+    shift 2
+    local args=()
     for name in "$@"; do args+=(--target "$name"); done
-    cmake --build "$build" -j "$jobs" "${args[@]}" </dev/null >"$log" 2>&1
+    cmake --build "$copy/build" -j "$jobs" "${args[@]}" </dev/null >"$log" 2>&1
 }
 
 # Runs a GoogleTest program from the build folder (where res/ lies) as ctest
 # would; prints the tests that failed, or the one that crashed or hung.
-run_program() { # LOG PROGRAM FILTER
-    local log=$1 status=0
-    (cd "$build" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
-        timeout 300 "./$2" --gtest_filter="$3" </dev/null >"$log" 2>&1) || status=$?
+run_program() { # COPY LOG PROGRAM FILTER
+    local copy=$1 log=$2 status=0
+    (cd "$copy/build" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+        timeout 300 "./$3" --gtest_filter="$4" </dev/null >"$log" 2>&1) || status=$?
     [ "$status" -ne 0 ] || return 0
     local failed
     failed=$(grep -v -E '^\[  FAILED  \] [0-9]+ tests?, listed below' "$log" |
@@ -123,9 +137,9 @@ run_program() { # LOG PROGRAM FILTER
 }
 
 # Runs the whole set; prints the tests that failed.
-run_full_set() { # LOG
-    local log=$1
-    if ctest --test-dir "$build" -j "$jobs" --timeout 300 "${full_set[@]}" </dev/null >"$log" 2>&1; then
+run_full_set() { # COPY LOG
+    local copy=$1 log=$2
+    if ctest --test-dir "$copy/build" -j "$jobs" --timeout 300 "${full_set[@]}" </dev/null >"$log" 2>&1; then
         return 0
     fi
     local failed
@@ -134,119 +148,176 @@ run_full_set() { # LOG
     return 1
 }
 
-echo "Building a scratch copy of $tree ..."
-cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKESTRIVAL_TESTS=ON \
-    -DKESTRIVAL_BENCHMARKS=OFF -DKESTRIVAL_SANITIZE="$sanitize" >"$logs/configure.log" 2>&1 || {
-    cat "$logs/configure.log"
-    exit 2
+# A copy of the working tree as it is, uncommitted changes included, without
+# git's folder and the build folders; configured and built.
+make_copy() { # COPY
+    local copy=$1
+    mkdir -p "$copy/src"
+    tar -C "$tree" --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . | tar -C "$copy/src" -xf -
+    cmake -S "$copy/src" -B "$copy/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+        -DKESTRIVAL_BENCHMARKS=OFF -DKESTRIVAL_SANITIZE="$sanitize" </dev/null >"$copy/configure.log" 2>&1 || {
+        cat "$copy/configure.log"
+        return 1
+    }
+    build_targets "$copy" "$copy/build.log" all || {
+        tail -n 30 "$copy/build.log"
+        return 1
+    }
 }
-build_targets "$logs/build.log" all || {
-    tail -n 30 "$logs/build.log"
-    exit 2
-}
-# Without a fault every test must pass, or nothing below means anything.
-if ! failed=$(run_full_set "$logs/unchanged.log"); then
-    echo "The tests fail without any fault; fix them first:" >&2
-    printf '  %s\n' "$failed" >&2
-    exit 2
-fi
-while read -r program filter; do
-    if ! failed=$(run_program "$logs/unchanged-first.log" "$program" "$filter"); then
-        echo "$program fails when run as one process without any fault:" >&2
-        printf '  %s\n' "$failed" >&2
-        exit 2
-    fi
-done < <(for file in src/PngCheck.cpp src/FrameGate.cpp; do first_runs "$file"; done)
-echo "Unchanged tree builds and passes ($((SECONDS - started)) s); trying the faults."
 
 # Fields of a line: file, the line's text (without its indent), the line
 # that replaces it, what the fault means; tabs between them.
 mapfile -t faults < <(grep -v -e '^#' -e '^[[:space:]]*$' "$list")
 total=${#faults[@]}
-killed=0
-survived=0
-stale=0
-broken=0
-skipped=0
-number=0
-survivors=()
-for fault in "${faults[@]}"; do
-    number=$((number + 1))
-    IFS=$'\t' read -r file find replace meaning extra <<<"$fault"
-    tag=$(printf '[%2d/%d]' "$number" "$total")
+
+# try_fault COPY NUMBER: puts fault NUMBER into COPY, tests it, takes it out
+# again; writes the verdict on the first line of logs/result-NUMBER and what
+# to print after it.
+try_fault() {
+    local copy=$1 number=$2
+    local result="$logs/result-$number" log="$logs/fault-$number"
+    local file find replace meaning extra
+    IFS=$'\t' read -r file find replace meaning extra <<<"${faults[number - 1]}"
     if [ -z "${meaning:-}" ] || [ -n "${extra:-}" ]; then
-        printf '%s NOT FOUND  fault %d of the list does not have four tab-separated fields\n' \
-            "$tag" "$number"
-        stale=$((stale + 1))
-        continue
+        printf 'NOT FOUND\nfault %d of the list does not have four tab-separated fields\n' "$number" >"$result.new"
+        mv "$result.new" "$result"
+        return
     fi
     if [ ${#only[@]} -gt 0 ] && ! printf '%s\n' "${only[@]}" | grep -qxF "$file"; then
-        skipped=$((skipped + 1))
-        continue
+        echo "SKIPPED" >"$result"
+        return
     fi
-    what="$file: $meaning"
-    target="$src/$file"
-    matches=0
-    [ -f "$target" ] && matches=$(FIND="$find" awk '
+    local what="$file: $meaning" path="$copy/src/$file" matches=0
+    [ -f "$path" ] && matches=$(FIND="$find" awk '
         BEGIN { find = ENVIRON["FIND"]; sub(/^[ \t]+/, "", find); sub(/[ \t]+$/, "", find) }
         { line = $0; sub(/^[ \t]+/, "", line); sub(/[ \t\r]+$/, "", line) }
         line == find { n++ }
-        END { print n + 0 }' "$target")
+        END { print n + 0 }' "$path")
     if [ "$matches" -ne 1 ]; then
-        printf '%s NOT FOUND  %s\n             line "%s" is in it %d times, not once\n' \
-            "$tag" "$what" "$find" "$matches"
-        stale=$((stale + 1))
-        continue
+        printf 'NOT FOUND\n%s\n    the line "%s" is in it %d times, not once\n' "$what" "$find" "$matches" >"$result.new"
+        mv "$result.new" "$result"
+        return
     fi
-    cp -p "$target" "$logs/original"
+    cp -p "$path" "$log.original"
     FIND="$find" REPLACE="$replace" awk '
         BEGIN { find = ENVIRON["FIND"]; sub(/^[ \t]+/, "", find); sub(/[ \t]+$/, "", find) }
         { line = $0; sub(/^[ \t]+/, "", line); sub(/[ \t\r]+$/, "", line) }
         line == find { match($0, /^[ \t]*/); $0 = substr($0, 1, RLENGTH) ENVIRON["REPLACE"] }
-        { print }' "$logs/original" >"$target"
+        { print }' "$log.original" >"$path"
 
-    log="$logs/fault-$number"
-    verdict=""
+    local verdict="" caught="" program filter
     while read -r program filter && [ -z "$verdict" ]; do
-        if ! build_targets "$log.build" "$(basename "$program")"; then
+        if ! build_targets "$copy" "$log.build" "$(basename "$program")"; then
             verdict="NO BUILD"
-        elif ! caught=$(run_program "$log.first" "$program" "$filter"); then
+        elif ! caught=$(run_program "$copy" "$log.first" "$program" "$filter"); then
             verdict="KILLED"
         fi
     done < <(first_runs "$file")
     if [ -z "$verdict" ]; then
-        if ! build_targets "$log.build" all; then
+        if ! build_targets "$copy" "$log.build" all; then
             verdict="NO BUILD"
-        elif ! caught=$(run_full_set "$log.full"); then
+        elif ! caught=$(run_full_set "$copy" "$log.full"); then
             verdict="KILLED"
         else
             verdict="SURVIVED"
         fi
     fi
     # Back to the unchanged file, with a new time so that make rebuilds it.
-    cp "$logs/original" "$target"
-    touch "$target"
+    cp "$log.original" "$path"
+    touch "$path"
 
-    case "$verdict" in
-    KILLED)
-        killed=$((killed + 1))
-        count=$(printf '%s\n' "$caught" | wc -l)
-        more=""
-        [ "$count" -le 1 ] || more=" and $((count - 1)) more"
-        printf '%s KILLED     %s\n             by %s%s\n' "$tag" "$what" "$(printf '%s\n' "$caught" | head -n 1)" "$more"
-        ;;
-    SURVIVED)
-        survived=$((survived + 1))
-        survivors+=("$what")
-        printf '%s SURVIVED   %s\n             %s  ->  %s\n' "$tag" "$what" "$find" "$replace"
-        ;;
-    "NO BUILD")
-        broken=$((broken + 1))
-        printf '%s NO BUILD   %s\n' "$tag" "$what"
-        grep -m 3 'error' "$log.build" | sed 's/^/             /' || true
-        ;;
-    esac
+    {
+        echo "$verdict"
+        echo "$what"
+        case "$verdict" in
+        KILLED)
+            local count more=""
+            count=$(printf '%s\n' "$caught" | wc -l)
+            [ "$count" -le 1 ] || more=" and $((count - 1)) more"
+            echo "    by $(printf '%s\n' "$caught" | head -n 1)$more"
+            ;;
+        SURVIVED) printf '    %s  ->  %s\n' "$find" "$replace" ;;
+        "NO BUILD") grep -m 3 'error' "$log.build" | sed 's/^/    /' || true ;;
+        esac
+    } >"$result.new"
+    mv "$result.new" "$result"
+}
+
+# Each worker takes every N-th fault, in a copy of its own.
+worker() { # K
+    local k=$1 number
+    for ((number = k; number <= total; number += workers)); do
+        try_fault "$scratch/copy-$k" "$number"
+    done
+}
+
+echo "Building $workers scratch copies of $tree ..."
+for ((k = 1; k <= workers; k++)); do
+    make_copy "$scratch/copy-$k" >"$logs/copy-$k.log" 2>&1 &
+    pids+=($!)
 done
+for ((k = 1; k <= workers; k++)); do
+    wait "${pids[k - 1]}" || {
+        cat "$logs/copy-$k.log" >&2
+        echo "run.sh: the unchanged tree does not build" >&2
+        exit 2
+    }
+done
+pids=()
+# Without a fault every test must pass, or nothing below means anything.
+copy="$scratch/copy-1"
+if ! failed=$(run_full_set "$copy" "$logs/unchanged.log"); then
+    echo "The tests fail without any fault; fix them first:" >&2
+    printf '  %s\n' "$failed" >&2
+    exit 2
+fi
+while read -r program filter; do
+    if ! failed=$(run_program "$copy" "$logs/unchanged-first.log" "$program" "$filter"); then
+        echo "$program fails when run as one process without any fault:" >&2
+        printf '  %s\n' "$failed" >&2
+        exit 2
+    fi
+done < <(for file in src/PngCheck.cpp src/FrameGate.cpp; do first_runs "$file"; done)
+echo "Unchanged tree builds and passes ($((SECONDS - started)) s); trying $total faults."
+
+for ((k = 1; k <= workers; k++)); do
+    worker "$k" &
+    pids+=($!)
+done
+
+killed=0
+survived=0
+stale=0
+broken=0
+skipped=0
+for ((number = 1; number <= total; number++)); do
+    result="$logs/result-$number"
+    while [ ! -f "$result" ]; do
+        sleep 1
+        # A worker that died leaves its faults without a verdict.
+        owner=${pids[(number - 1) % workers]}
+        if ! kill -0 "$owner" 2>/dev/null && [ ! -f "$result" ]; then
+            echo "run.sh: a worker stopped before fault $number" >&2
+            exit 2
+        fi
+    done
+    verdict=$(head -n 1 "$result")
+    tag=$(printf '[%3d/%d]' "$number" "$total")
+    case "$verdict" in
+    SKIPPED)
+        skipped=$((skipped + 1))
+        continue
+        ;;
+    KILLED) killed=$((killed + 1)) ;;
+    SURVIVED) survived=$((survived + 1)) ;;
+    "NOT FOUND") stale=$((stale + 1)) ;;
+    "NO BUILD") broken=$((broken + 1)) ;;
+    esac
+    printf '%s %-9s  %s\n' "$tag" "$verdict" "$(sed -n 2p "$result")"
+    tail -n +3 "$result" | sed 's/^/          /'
+done
+for pid in "${pids[@]}"; do wait "$pid" || true; done
+pids=()
 
 tried=$((total - skipped))
 printf '%d faults: %d killed, %d survived, %d not found, %d did not build (%d s)\n' \
