@@ -157,10 +157,14 @@ if(CMAKE_OBJCOPY)
     endif()
   ")
 endif()
-if(KESTRIVAL_HARDEN)
+# A packager's flags that set a level of their own (a distribution's
+# -Wp,-D_FORTIFY_SOURCE=3, say) win: a second definition would clash.
+if(KESTRIVAL_HARDEN AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
   foreach(_target kestrival kestrival_core)
     target_compile_definitions(${_target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
   endforeach()
+endif()
+if(KESTRIVAL_HARDEN)
   target_link_options(kestrival PRIVATE "LINKER:-z,relro,-z,now")
 endif()
 
