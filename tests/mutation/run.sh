@@ -118,7 +118,7 @@ build_targets() { # COPY LOG TARGET...
 # would; prints the tests that failed, or the one that crashed or hung.
 run_program() { # COPY LOG PROGRAM FILTER
     local copy=$1 log=$2 status=0
-    (cd "$copy/build" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
+    (cd "$copy/build" && TMPDIR="$copy/tmp" SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy \
         timeout 300 "./$3" --gtest_filter="$4" </dev/null >"$log" 2>&1) || status=$?
     [ "$status" -ne 0 ] || return 0
     local failed
@@ -139,7 +139,8 @@ run_program() { # COPY LOG PROGRAM FILTER
 # Runs the whole set; prints the tests that failed.
 run_full_set() { # COPY LOG
     local copy=$1 log=$2
-    if ctest --test-dir "$copy/build" -j "$jobs" --timeout 300 "${full_set[@]}" </dev/null >"$log" 2>&1; then
+    if TMPDIR="$copy/tmp" ctest --test-dir "$copy/build" -j "$jobs" --timeout 300 "${full_set[@]}" \
+        </dev/null >"$log" 2>&1; then
         return 0
     fi
     local failed
@@ -152,7 +153,9 @@ run_full_set() { # COPY LOG
 # git's folder and the build folders; configured and built.
 make_copy() { # COPY
     local copy=$1
-    mkdir -p "$copy/src"
+    # Tests that write under fixed names in the temporary folder must not
+    # meet those of another copy, or of another build on the machine.
+    mkdir -p "$copy/src" "$copy/tmp"
     tar -C "$tree" --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . | tar -C "$copy/src" -xf -
     cmake -S "$copy/src" -B "$copy/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
         -DKESTRIVAL_BENCHMARKS=OFF -DKESTRIVAL_SANITIZE="$sanitize" </dev/null >"$copy/configure.log" 2>&1 || {
