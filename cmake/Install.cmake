@@ -44,11 +44,6 @@ endif()
 # mistake; whoever publishes a package sets a real address here.
 set(KESTRIVAL_MAINTAINER "Kestrival developers <kestrival@example.org>" CACHE STRING
     "Maintainer of the Debian package, as \"Name <address>\"")
-# Earlier builds cached a name without an address; take the new default.
-if(KESTRIVAL_MAINTAINER STREQUAL "Kestrival developers")
-  set_property(CACHE KESTRIVAL_MAINTAINER PROPERTY VALUE "Kestrival developers <kestrival@example.org>")
-  set(KESTRIVAL_MAINTAINER "Kestrival developers <kestrival@example.org>")
-endif()
 if(NOT KESTRIVAL_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+\\.[^<>@ ]+>$")
   message(FATAL_ERROR "KESTRIVAL_MAINTAINER must read \"Name <address>\", not '${KESTRIVAL_MAINTAINER}'")
 endif()
@@ -148,34 +143,30 @@ endif()
 option(KESTRIVAL_HARDEN "Build the game with _FORTIFY_SOURCE=2 and -z relro -z now"
        ${_kestrival_harden_default})
 
-# The executable is defined after this file is included; its install rule and
-# hardening have to wait until the top level is read.
-function(_kestrival_install_game)
-  install(TARGETS kestrival RUNTIME DESTINATION "${KESTRIVAL_INSTALL_PROGRAM_DIR}")
-  # strip keeps the compilers' version notes (.comment); a stripped install
-  # (the package, cmake --install --strip) drops them too, as Debian's own
-  # packaging does.
-  if(CMAKE_OBJCOPY)
-    install(CODE "
-      if(CMAKE_INSTALL_DO_STRIP)
-        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KESTRIVAL_INSTALL_PROGRAM_DIR}/kestrival\"
-          COMMAND_ERROR_IS_FATAL ANY)
-      endif()
-    ")
-  endif()
-  # A packager's flags that set a level of their own (a distribution's
-  # -Wp,-D_FORTIFY_SOURCE=3, say) win: a second definition would clash.
-  if(KESTRIVAL_HARDEN AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
-    foreach(_target kestrival kestrival_core)
-      target_compile_definitions(${_target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
-    endforeach()
-  endif()
-  if(KESTRIVAL_HARDEN)
-    target_link_options(kestrival PRIVATE "LINKER:-z,relro,-z,now")
-  endif()
-endfunction()
-cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _kestrival_install_game)
+# The game. The top level includes this file once the program is defined.
+install(TARGETS kestrival RUNTIME DESTINATION "${KESTRIVAL_INSTALL_PROGRAM_DIR}")
+# strip keeps the compilers' version notes (.comment); a stripped install
+# (the package, cmake --install --strip) drops them too, as Debian's own
+# packaging does.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+        \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${KESTRIVAL_INSTALL_PROGRAM_DIR}/kestrival\"
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+  ")
+endif()
+# A packager's flags that set a level of their own (a distribution's
+# -Wp,-D_FORTIFY_SOURCE=3, say) win: a second definition would clash.
+if(KESTRIVAL_HARDEN AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
+  foreach(_target kestrival kestrival_core)
+    target_compile_definitions(${_target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
+  endforeach()
+endif()
+if(KESTRIVAL_HARDEN)
+  target_link_options(kestrival PRIVATE "LINKER:-z,relro,-z,now")
+endif()
 
 # Desktop integration and documents.
 install(FILES "${KESTRIVAL_DESKTOP_FILE}" DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
@@ -211,7 +202,8 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "Kestrival is a single-player 2D arcade game: steer a figure across the
 field with W, A, S and D, dodge the opponents that cross it and pick up
-hearts to win back lost health. The score is the time you last.")
+hearts to win back lost health. The score is the time since the program
+started, in tenths of a second, the time on the title screen included.")
 # dpkg-shlibdeps works out the libraries; the font is only a file, so it is
 # named here when the package links to it instead of carrying it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

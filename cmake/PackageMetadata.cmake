@@ -47,6 +47,11 @@ _kestrival_dep5_text("${_licence}" KESTRIVAL_ZLIB_TEXT)
 # The font's: fonts-dejavu-core's copyright file is DEP-5 already, so its
 # first paragraph (the fonts) is taken whole; another font's licence text is
 # quoted as it stands.
+if(NOT EXISTS "${KESTRIVAL_FONT_LICENSE_FILE}" OR IS_DIRECTORY "${KESTRIVAL_FONT_LICENSE_FILE}")
+  # A leading space keeps CMake from breaking the line.
+  message(FATAL_ERROR " The font's licence text ${KESTRIVAL_FONT_LICENSE_FILE} is missing: "
+                      "set KESTRIVAL_FONT_LICENSE_FILE to the file that holds it")
+endif()
 file(READ "${KESTRIVAL_FONT_LICENSE_FILE}" _font)
 string(REGEX REPLACE "[ \t]+\n" "\n" _font "${_font}")
 if(_font MATCHES "(^|\n)Files: \\*\n(Copyright: [^\n]*(\n [^\n]*)*)\n(License: ([^\n]*)(\n [^\n]*)*)")
