@@ -93,6 +93,29 @@ std::vector<FontCase> fontCases() {
     std::vector<FontCase> cases = {
         {"tiny_font", [] { return fontOf(Metrics{}); }, ""},
 
+        // The header: a version the font library reads, and room for it.
+        {"tagged_true",
+         [] {
+             Bytes file = fontOf(Metrics{});
+             font::write32(file, 0, 0x74727565u); // "true", as older Mac fonts have it
+             return file;
+         },
+         ""},
+        {"tagged_otto",
+         [] {
+             Bytes file = fontOf(Metrics{});
+             font::write32(file, 0, 0x4f54544fu); // "OTTO": outlines of another kind
+             return file;
+         },
+         "not a TrueType font"},
+        {"too_short_for_the_header",
+         [] {
+             Bytes file = fontOf(Metrics{});
+             file.resize(11); // version and table count whole, the rest of the header cut
+             return file;
+         },
+         "not a TrueType font"},
+
         // The directory and where it puts the tables.
         {"empty_table_at_the_end_of_the_file",
          [] { return fontWith([](std::vector<Table>& t) {
@@ -161,6 +184,15 @@ std::vector<FontCase> fontCases() {
              return fontWith([](std::vector<Table>& t) { t.push_back({"a\r\nb", {1, 2, 3, 4}}); });
          },
          "bad table tag"},
+        {"tag_with_the_delete_character",
+         [] {
+             return fontWith([](std::vector<Table>& t) { t.push_back({"ab\x7f ", {1, 2, 3, 4}}); });
+         },
+         "bad table tag"},
+        {"tag_with_a_tilde",
+         [] { return fontWith([](std::vector<Table>& t) {
+                  t.push_back({"ab~ ", {}});
+              }); }, ""},
         {"tag_with_spaces",
          [] { return fontWith([](std::vector<Table>& t) {
                   t.push_back({"cv  ", {}});
