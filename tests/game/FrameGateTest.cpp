@@ -123,6 +123,9 @@ TEST(FrameGate, FramesALittleEarlyStillTakeTheirPass) {
                    {1028000, true},  // due at 1,033,332, not a period after 1,012,000
                    {1038000, false},
                    {1050000, true}, // due at 1,049,998
+                   // Due at 1,066,664; a third of a period is 5,555 counts.
+                   {1061108, false}, // one count more than a third early
+                   {1061109, true},  // exactly a third early
                });
 }
 
