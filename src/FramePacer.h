@@ -17,6 +17,11 @@ public:
     // schedule. Returns now itself when no wait is due.
     Uint64 schedule(Uint64 now, Uint64 frequency);
 
+    // How many counts to sleep from the reading now: none when no wait is
+    // due or pacing is off. Advances the schedule either way; the one wait
+    // waitForNextFrame does is this one.
+    Uint64 countsToWait(Uint64 now, Uint64 frequency);
+
     // Whether the screens wait out their frames at all, this pacer's and the
     // title screen's own wait alike. Tests that drive many frames turn it
     // off, and so does a host that paces the passes itself, where a wait
@@ -26,5 +31,7 @@ public:
 
 private:
     int framesPerSecond;
+    // Whether a frame has been scheduled: a counter may read 0 at the first.
+    bool started = false;
     Uint64 due = 0;
 };

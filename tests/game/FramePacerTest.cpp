@@ -32,6 +32,12 @@ TEST(FramePacerSchedule, FirstFrameStartsTheScheduleThenOnePeriodApart) {
                     {1234, 1300}, // a slow frame that is not late: still on the grid
                     {1399, 1400}, // one count short of late
                 });
+    // A counter read soon after start-up, short of one period or even at 0:
+    // the first frame still goes on at once, and the next is due a period on.
+    FramePacer young(60);
+    play(young, {{50, 50}, {60, 150}});
+    FramePacer fromZero(60);
+    play(fromZero, {{0, 0}, {10, 100}});
 }
 
 TEST(FramePacerSchedule, ALateFrameRestartsFromNowWithoutCatchingUp) {
@@ -72,6 +78,44 @@ TEST(FramePacerSchedule, ComingBackAfterALongAbsenceRestarts) {
 TEST(FramePacerSchedule, ThePeriodFollowsTheFrameRate) {
     FramePacer thirty(30);
     play(thirty, {{500, 500}, {510, 700}, {700, 900}});
+}
+
+// Leaves pacing as the test found it: it is shared by every screen.
+class PacingKept {
+public:
+    PacingKept() : was(FramePacer::isEnabled()) {}
+    ~PacingKept() { FramePacer::setEnabled(was); }
+
+private:
+    bool was;
+};
+
+struct Wait {
+    Uint64 now;
+    bool pacing;
+    Uint64 counts; // what countsToWait answers
+};
+
+TEST(FramePacerWait, SleepsOutTheScheduleOnlyWhilePacingIsOn) {
+    const PacingKept kept;
+    FramePacer pacer(60);
+    const std::vector<Wait> waits = {
+        {1000, true, 0},  // the first frame
+        {1010, true, 90}, // due at 1100
+        {1110, false, 0}, // due at 1200, but pacing is off
+        {1210, true, 90}, // due at 1300: the schedule went on while off
+        {1300, false, 0}, // due at 1400
+        {1450, true, 50}, // due at 1500
+        {1650, true, 0},  // late: no wait, from now again
+        {1660, true, 90}, // due at 1750
+    };
+    int n = 0;
+    for (const Wait& w : waits) {
+        SCOPED_TRACE(testing::Message() << "call " << ++n << " at " << w.now
+                                        << (w.pacing ? ", pacing on" : ", pacing off"));
+        FramePacer::setEnabled(w.pacing);
+        EXPECT_EQ(pacer.countsToWait(w.now, frequency), w.counts);
+    }
 }
 
 } // namespace
