@@ -11,7 +11,8 @@ if("$ENV{SOURCE_DATE_EPOCH}" STREQUAL "")
     execute_process(COMMAND "${_kestrival_git}" -C "${CPACK_KESTRIVAL_SOURCE_DIR}" rev-parse --show-toplevel
                     OUTPUT_VARIABLE _kestrival_top OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
     # Not the commit of a checkout the sources were merely unpacked into.
-    if(_kestrival_top AND _kestrival_top STREQUAL "${CPACK_KESTRIVAL_SOURCE_DIR}")
+    file(REAL_PATH "${CPACK_KESTRIVAL_SOURCE_DIR}" _kestrival_source)
+    if(_kestrival_top AND _kestrival_top STREQUAL _kestrival_source)
       execute_process(COMMAND "${_kestrival_git}" -C "${CPACK_KESTRIVAL_SOURCE_DIR}" log -1 --format=%ct
                       OUTPUT_VARIABLE _kestrival_commit OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
       if(_kestrival_commit MATCHES "^[0-9]+$")

@@ -19,7 +19,7 @@ mkdir -p "$scratch/elsewhere/sources" "$scratch/second"
 times=$(dpkg-deb --fsys-tarfile "$deb" | tar -t -v --full-time -f - | awk '{print $4 " " $5}' | sort -u)
 [ "$(printf '%s\n' "$times" | wc -l)" -eq 1 ] || fail "the package's files carry several times: $(echo $times)"
 epoch=$(date -u -d "$times UTC" +%s)
-if git -C "$SOURCE_DIR" rev-parse --show-toplevel 2>/dev/null | grep -qxF "$SOURCE_DIR"; then
+if [ "$(git -C "$SOURCE_DIR" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$SOURCE_DIR" && pwd -P)" ]; then
     commit=$(git -C "$SOURCE_DIR" log -1 --format=%ct)
     [ "$epoch" = "$commit" ] || fail "the package's files carry $times, not the commit's time $(date -u -d "@$commit")"
 fi
