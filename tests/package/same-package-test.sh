@@ -11,6 +11,9 @@ scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || { echo "FAIL: no package in $DEB_DIR" >&2; exit 1; }
 command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is missing"; exit 77; }
+# Nobody ships a sanitizer build's package; building it twice more is only cost.
+grep -q '^KESTRIVAL_SANITIZE:STRING=.' "$BUILD_DIR/CMakeCache.txt" &&
+    { echo "SKIP: a sanitizer build's package"; exit 77; }
 
 rm -rf "$scratch"
 mkdir -p "$scratch/elsewhere/sources" "$scratch/second"
