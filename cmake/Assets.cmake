@@ -4,6 +4,7 @@
 #   ${CMAKE_BINARY_DIR}/res/{background,player,opponent,heart,damage,logo}.png
 #   ${CMAKE_BINARY_DIR}/res/font.ttf
 #   ${CMAKE_BINARY_DIR}/icons/<size>/kestrival.png   (16, 32, 48, 64, 128, 256)
+#   ${CMAKE_BINARY_DIR}/icons/kestrival.ico          (all of them, for Windows)
 # from the text sources in art/ and a font from a Debian package. Each picture
 # is made again when its source or the tool changes.
 #
@@ -17,6 +18,7 @@
 #   KESTRIVAL_ICON_SIZES        the sizes drawn, in pixels
 #   KESTRIVAL_ICON_FILES        the icons, in the order of KESTRIVAL_ICON_SIZES
 #   KESTRIVAL_ICON_FILE         the 32-pixel one, where one icon is wanted
+#   KESTRIVAL_ICON_ICO          the Windows icon file holding every size
 #   KESTRIVAL_FONT_SOURCE       the font file that res/font.ttf is made from
 #   KESTRIVAL_FONT_SUBSET       whether res/font.ttf is cut down from it
 #   KESTRIVAL_FONT_PACKAGE      the Debian package that ships it
@@ -46,7 +48,7 @@ endif()
 
 # The tool. It runs on the build machine while building, so it is an
 # ordinary executable of this build (a cross build would need a native one).
-add_library(arttool_core STATIC "${_kestrival_tool_dir}/ArtSource.cpp")
+add_library(arttool_core STATIC "${_kestrival_tool_dir}/ArtSource.cpp" "${_kestrival_tool_dir}/IconFile.cpp")
 target_include_directories(arttool_core PUBLIC "${_kestrival_tool_dir}")
 target_link_libraries(arttool_core PUBLIC ${_kestrival_art_sdl})
 target_compile_features(arttool_core PUBLIC cxx_std_17)
@@ -54,6 +56,8 @@ target_compile_features(arttool_core PUBLIC cxx_std_17)
 add_executable(make_art "${_kestrival_tool_dir}/make_art.cpp")
 target_link_libraries(make_art PRIVATE arttool_core)
 set(KESTRIVAL_ART_TOOL make_art)
+add_executable(make_ico "${_kestrival_tool_dir}/make_ico.cpp")
+target_link_libraries(make_ico PRIVATE arttool_core)
 
 # The font.
 set(KESTRIVAL_FONT_SOURCE "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
@@ -105,9 +109,10 @@ if(KESTRIVAL_ASSETS_FROM)
     list(APPEND KESTRIVAL_ICON_FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
   endforeach()
   set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
+  set(KESTRIVAL_ICON_ICO "${KESTRIVAL_ICON_DIR}/kestrival.ico")
   add_custom_target(kestrival_assets ALL DEPENDS ${_kestrival_copies})
   # Only the art tool's own tests still build it.
-  set_target_properties(make_art PROPERTIES EXCLUDE_FROM_ALL ON)
+  set_target_properties(make_art make_ico PROPERTIES EXCLUDE_FROM_ALL ON)
   unset(_file)
   unset(_size)
   return()
@@ -158,6 +163,14 @@ foreach(_size IN LISTS KESTRIVAL_ICON_SIZES)
 endforeach()
 # The one size that stands for the icon where only one is wanted.
 set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
+# Windows keeps all sizes in one file, which the exe carries.
+set(KESTRIVAL_ICON_ICO "${KESTRIVAL_ICON_DIR}/kestrival.ico")
+add_custom_command(
+  OUTPUT "${KESTRIVAL_ICON_ICO}"
+  COMMAND make_ico "${KESTRIVAL_ICON_ICO}" ${KESTRIVAL_ICON_FILES}
+  DEPENDS make_ico ${KESTRIVAL_ICON_FILES}
+  COMMENT "Packing icons/kestrival.ico"
+  VERBATIM)
 list(APPEND KESTRIVAL_ART_SOURCES "${KESTRIVAL_ART_DIR}/icon.txt" "${KESTRIVAL_ART_DIR}/icon-16.txt")
 unset(_scale)
 unset(_size)
@@ -193,7 +206,7 @@ endif()
 list(APPEND KESTRIVAL_ASSET_FILES "${KESTRIVAL_ASSET_DIR}/font.ttf")
 
 add_custom_target(kestrival_assets ALL
-  DEPENDS ${KESTRIVAL_ASSET_FILES} ${KESTRIVAL_ICON_FILES}
+  DEPENDS ${KESTRIVAL_ASSET_FILES} ${KESTRIVAL_ICON_FILES} "${KESTRIVAL_ICON_ICO}"
   SOURCES ${KESTRIVAL_ART_SOURCES})
 
 unset(_src)

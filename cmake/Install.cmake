@@ -169,10 +169,14 @@ function(_kestrival_install_game)
       endif()
     ")
   endif()
-  if(KESTRIVAL_HARDEN)
+  # A packager's flags that set a level of their own (a distribution's
+  # -Wp,-D_FORTIFY_SOURCE=3, say) win: a second definition would clash.
+  if(KESTRIVAL_HARDEN AND NOT CMAKE_CXX_FLAGS MATCHES "_FORTIFY_SOURCE")
     foreach(_target kestrival kestrival_core)
       target_compile_definitions(${_target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:_FORTIFY_SOURCE=2>)
     endforeach()
+  endif()
+  if(KESTRIVAL_HARDEN)
     target_link_options(kestrival PRIVATE "LINKER:-z,relro,-z,now")
   endif()
 endfunction()
@@ -219,6 +223,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 if(KESTRIVAL_FONT_INSTALL STREQUAL "link")
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "${KESTRIVAL_FONT_PACKAGE}")
 endif()
+# On Wayland compositors that leave the frame to the window (GNOME's, weston)
+# libdecor's plugin draws the title bar and its close button; without one the
+# window has none, and libdecor says so on stderr. Debian's libdecor only
+# recommends it, as the game does.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 # The release tarball is scripts/release-tarball (the tracked files of a
 # commit). CPack's source package (make package_source) is a snapshot of the
 # working tree: the same layout, without git's folder and build folders.

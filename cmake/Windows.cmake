@@ -5,6 +5,29 @@
 # A graphical program: no console window opens beside the game.
 set_target_properties(kestrival PROPERTIES WIN32_EXECUTABLE ON)
 
+# The exe's icon and version information (packaging/windows/kestrival.rc.in).
+# The game names the icon group's id to SDL, which gives it to the window.
+enable_language(RC)
+set(KESTRIVAL_ICON_RESOURCE 1)
+if(KESTRIVAL_ASSETS_FROM AND NOT EXISTS "${KESTRIVAL_ASSETS_FROM}/icons/kestrival.ico")
+  message(FATAL_ERROR "${KESTRIVAL_ASSETS_FROM} holds no icons/kestrival.ico: build its target kestrival_assets")
+endif()
+file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" KESTRIVAL_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+if(NOT KESTRIVAL_RC_COPYRIGHT)
+  message(FATAL_ERROR "LICENSE has no line starting with \"Copyright \" for the exe's version information")
+endif()
+# A quote in a resource string is written twice.
+string(REPLACE "\"" "\"\"" KESTRIVAL_RC_COPYRIGHT "${KESTRIVAL_RC_COPYRIGHT}")
+configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/kestrival.rc.in" "${CMAKE_BINARY_DIR}/kestrival.rc" @ONLY)
+# In a library of its own, whose compile options are reset: the C++
+# warnings the top level asks for mean nothing to windres.
+add_library(kestrival_resources OBJECT "${CMAKE_BINARY_DIR}/kestrival.rc")
+set_target_properties(kestrival_resources PROPERTIES COMPILE_OPTIONS "")
+set_source_files_properties("${CMAKE_BINARY_DIR}/kestrival.rc" PROPERTIES OBJECT_DEPENDS "${KESTRIVAL_ICON_ICO}")
+add_dependencies(kestrival_resources kestrival_assets)
+target_link_libraries(kestrival PRIVATE kestrival_resources)
+target_compile_definitions(kestrival PRIVATE KESTRIVAL_ICON_RESOURCE="${KESTRIVAL_ICON_RESOURCE}")
+
 # The DLLs beside the programs, as in the zip, so the game and the tests run
 # from the build folder (under Wine too). SDL2_ttf's FreeType is no target
 # of this build, so the whole bin/ of the libraries' prefix is copied.

@@ -2,6 +2,7 @@
 
 #include "FontCheck.h"
 #include "PngCheck.h"
+#include "RegularFile.h"
 
 #include <SDL_image.h>
 
@@ -24,29 +25,7 @@ void reportOnce(const char* path, const char* reason) {
 
 // The game's files are a few kilobytes; this is far above that and still
 // keeps a hostile file from being read whole into memory every frame.
-constexpr Sint64 maxAssetFileBytes = 16 * 1024 * 1024;
-
-// Reads the whole file; empty string on success, else why not.
-std::string readFile(const char* path, std::vector<uint8_t>& bytes) {
-    SDL_RWops* file = SDL_RWFromFile(path, "rb");
-    if (file == nullptr) {
-        return SDL_GetError();
-    }
-    const Sint64 size = SDL_RWsize(file);
-    std::string problem;
-    if (size < 0) {
-        problem = "cannot tell its size";
-    } else if (size > maxAssetFileBytes) {
-        problem = "file too large (" + std::to_string(size) + " bytes)";
-    } else {
-        bytes.resize(static_cast<size_t>(size));
-        if (size > 0 && SDL_RWread(file, bytes.data(), 1, bytes.size()) != bytes.size()) {
-            problem = "read error";
-        }
-    }
-    SDL_RWclose(file);
-    return problem;
-}
+constexpr uint64_t maxAssetFileBytes = 16 * 1024 * 1024;
 
 int closeAndFreeMemory(SDL_RWops* stream) {
     SDL_free(stream->hidden.mem.base);
@@ -76,7 +55,7 @@ SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
     std::vector<uint8_t> bytes;
     std::vector<uint8_t> checked;
-    std::string problem = readFile(path, bytes);
+    std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
     if (problem.empty()) {
         problem = checkPng(bytes, checked);
     }
@@ -96,7 +75,7 @@ FontPtr openFont(const char* path) {
     // The font library reads its file in many small pieces; from a copy in
     // memory each is a copy, where from the file each was a seek and a read.
     std::vector<uint8_t> bytes;
-    std::string problem = readFile(path, bytes);
+    std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
     if (problem.empty()) {
         problem = checkFont(bytes);
     }

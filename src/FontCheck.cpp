@@ -1,42 +1,38 @@
 #include "FontCheck.h"
 
+#include "BigEndian.h"
+
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
-uint32_t readBigEndian32(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-           uint32_t{bytes[3]};
-}
+using bigendian::ByteRange;
+using bigendian::read16;
+using bigendian::read32;
+using bigendian::readSigned16;
 
-// The sum of the big-endian words of [offset, offset + length), the last
-// one padded with zeros; the head table's checksum is taken with its
-// whole-file adjustment as zero. The font is opened every frame, so whole
-// words are summed without a test each.
-uint32_t tableSum(const std::vector<uint8_t>& bytes, size_t offset, size_t length, bool isHead) {
-    const uint8_t* table = bytes.data() + offset;
+// The sum of the table's big-endian words, the last one padded with zeros;
+// the head table's checksum is taken with its whole-file adjustment as
+// zero. The font is opened every frame, so whole words are summed without a
+// test each.
+uint32_t tableSum(ByteRange table, bool isHead) {
+    const uint8_t* bytes = table.data();
+    const size_t length = table.size();
     const size_t whole = length / 4;
     uint32_t sum = 0;
     for (size_t i = 0; i < whole; ++i) {
-        sum += readBigEndian32(table + 4 * i);
+        sum += read32(bytes + 4 * i);
     }
     if (length % 4 != 0) {
         uint8_t last[4] = {0, 0, 0, 0};
-        std::memcpy(last, table + 4 * whole, length % 4);
-        sum += readBigEndian32(last);
+        std::memcpy(last, bytes + 4 * whole, length % 4);
+        sum += read32(last);
     }
     if (isHead && length >= 12) {
-        sum -= readBigEndian32(table + 8);
+        sum -= read32(bytes + 8);
     }
     return sum;
-}
-
-int16_t readSigned16(const uint8_t* bytes) {
-    return static_cast<int16_t>((bytes[0] << 8) | bytes[1]);
-}
-
-uint32_t readBigEndian16(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 8) | uint32_t{bytes[1]};
 }
 
 // Far beyond any real glyph, yet at the game's 24 pt a line of text stays a
@@ -48,32 +44,40 @@ bool withinEms(long value, long unitsPerEm) {
     return value >= -maxEms * unitsPerEm && value <= maxEms * unitsPerEm;
 }
 
+// The fixed parts of the two tables the metrics come from.
+constexpr size_t headLength = 54;
+constexpr size_t hheaLength = 36;
+
 // The em and the metrics text is laid out with: head's units and bounding
-// box, hhea's line and widest advance, and every advance in hmtx.
-std::string checkMetrics(const uint8_t* head, const uint8_t* hhea, uint32_t hheaLength,
-                         const uint8_t* hmtx, uint32_t hmtxLength) {
-    const long unitsPerEm = static_cast<long>(readBigEndian16(head + 18));
+// box, hhea's line and widest advance, and every advance in hmtx. A table
+// that is missing is empty here and refused as too short.
+std::string checkMetrics(ByteRange head, ByteRange hhea, ByteRange hmtx) {
+    if (head.size() < headLength) {
+        return "damaged font (bad head table)";
+    }
+    const long unitsPerEm = static_cast<long>(read16(head.data() + 18));
     if (unitsPerEm < 16 || unitsPerEm > 16384) {
         return "damaged font (bad units per em)";
     }
     for (int i = 0; i < 4; ++i) {
-        if (!withinEms(readSigned16(head + 36 + 2 * i), unitsPerEm)) {
+        if (!withinEms(readSigned16(head.data() + 36 + 2 * i), unitsPerEm)) {
             return "damaged font (glyphs too large)";
         }
     }
-    if (hheaLength < 36) {
+    if (hhea.size() < hheaLength) {
         return "damaged font (bad hhea table)";
     }
-    const uint32_t metrics = readBigEndian16(hhea + 34);
-    if (metrics == 0 || hmtxLength / 4 < metrics) {
+    // Each of hmtx's entries is an advance and a side bearing, 4 bytes.
+    const size_t metrics = read16(hhea.data() + 34);
+    if (metrics == 0 || hmtx.size() / 4 < metrics) {
         return "damaged font (bad hmtx table)";
     }
-    bool sane = withinEms(readSigned16(hhea + 4), unitsPerEm) &&
-                withinEms(readSigned16(hhea + 6), unitsPerEm) &&
-                withinEms(readSigned16(hhea + 8), unitsPerEm) &&
-                withinEms(static_cast<long>(readBigEndian16(hhea + 10)), unitsPerEm);
-    for (uint32_t i = 0; i < metrics && sane; ++i) {
-        sane = withinEms(static_cast<long>(readBigEndian16(hmtx + 4 * i)), unitsPerEm);
+    bool sane = withinEms(readSigned16(hhea.data() + 4), unitsPerEm) &&
+                withinEms(readSigned16(hhea.data() + 6), unitsPerEm) &&
+                withinEms(readSigned16(hhea.data() + 8), unitsPerEm) &&
+                withinEms(static_cast<long>(read16(hhea.data() + 10)), unitsPerEm);
+    for (size_t i = 0; i < metrics && sane; ++i) {
+        sane = withinEms(static_cast<long>(read16(hmtx.data() + 4 * i)), unitsPerEm);
     }
     return sane ? "" : "damaged font (glyphs too large)";
 }
@@ -84,47 +88,45 @@ std::string checkFont(const std::vector<uint8_t>& bytes) {
     if (bytes.empty()) {
         return "empty file";
     }
-    if (bytes.size() < 12) {
+    const ByteRange file(bytes);
+    if (!file.holds(0, 12)) {
         return "not a TrueType font";
     }
-    const uint32_t version = readBigEndian32(bytes.data());
+    const uint32_t version = read32(file.data());
     if (version != 0x00010000u && version != 0x74727565u /* "true" */) {
         return "not a TrueType font";
     }
-    const size_t tables = (size_t{bytes[4]} << 8) | bytes[5];
-    if (tables == 0 || bytes.size() < 12 + 16 * tables) {
+    const size_t tables = read16(file.data() + 4);
+    if (tables == 0 || !file.holds(12, 16 * tables)) {
         return "damaged font (bad table directory)";
     }
     const char* needed[] = {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"};
     unsigned found = 0;
-    const uint8_t* head = nullptr;
-    const uint8_t* hhea = nullptr;
-    const uint8_t* hmtx = nullptr;
-    uint32_t hheaLength = 0;
-    uint32_t hmtxLength = 0;
+    ByteRange head;
+    ByteRange hhea;
+    ByteRange hmtx;
     for (size_t i = 0; i < tables; ++i) {
-        const uint8_t* record = &bytes[12 + 16 * i];
-        const uint32_t offset = readBigEndian32(record + 8);
-        const uint32_t length = readBigEndian32(record + 12);
-        if (offset > bytes.size() || length > bytes.size() - offset) {
+        const uint8_t* record = file.data() + 12 + 16 * i;
+        // A tag is four printable characters; the reasons below name it.
+        if (!std::all_of(record, record + 4, [](uint8_t c) { return c >= 0x20 && c <= 0x7e; })) {
+            return "damaged font (bad table tag)";
+        }
+        // A table may be empty, and an empty one may start right at the end.
+        const std::optional<ByteRange> table = file.part(read32(record + 8), read32(record + 12));
+        if (!table) {
             return "damaged font (table beyond the end of the file)";
         }
         const bool isHead = std::memcmp(record, "head", 4) == 0;
-        if (isHead && length < 54) {
-            return "damaged font (bad head table)";
-        }
-        if (tableSum(bytes, offset, length, isHead) != readBigEndian32(record + 4)) {
+        if (tableSum(*table, isHead) != read32(record + 4)) {
             return "damaged font (bad checksum of the " +
                    std::string(reinterpret_cast<const char*>(record), 4) + " table)";
         }
         if (isHead) {
-            head = &bytes[offset];
+            head = *table;
         } else if (std::memcmp(record, "hhea", 4) == 0) {
-            hhea = &bytes[offset];
-            hheaLength = length;
+            hhea = *table;
         } else if (std::memcmp(record, "hmtx", 4) == 0) {
-            hmtx = &bytes[offset];
-            hmtxLength = length;
+            hmtx = *table;
         }
         for (unsigned k = 0; k < sizeof needed / sizeof needed[0]; ++k) {
             if (std::memcmp(record, needed[k], 4) == 0) {
@@ -135,5 +137,5 @@ std::string checkFont(const std::vector<uint8_t>& bytes) {
     if (found != (1u << (sizeof needed / sizeof needed[0])) - 1u) {
         return "damaged font (a table is missing)";
     }
-    return checkMetrics(head, hhea, hheaLength, hmtx, hmtxLength);
+    return checkMetrics(head, hhea, hmtx);
 }

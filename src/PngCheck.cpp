@@ -1,5 +1,7 @@
 #include "PngCheck.h"
 
+#include "BigEndian.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -24,14 +26,8 @@ enum ColourType : uint8_t {
     truecolourAlpha = 6
 };
 
-uint32_t readBigEndian32(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 24) | (uint32_t{bytes[1]} << 16) | (uint32_t{bytes[2]} << 8) |
-           uint32_t{bytes[3]};
-}
-
-uint32_t readBigEndian16(const uint8_t* bytes) {
-    return (uint32_t{bytes[0]} << 8) | uint32_t{bytes[1]};
-}
+using bigendian::read16;
+using bigendian::read32;
 
 bool isType(const uint8_t* type, const char* name) {
     return std::memcmp(type, name, 4) == 0;
@@ -70,8 +66,8 @@ std::string readHeader(const uint8_t* data, uint32_t length, Header& header) {
     if (length != 13) {
         return "damaged PNG (bad header)";
     }
-    header.width = readBigEndian32(data);
-    header.height = readBigEndian32(data + 4);
+    header.width = read32(data);
+    header.height = read32(data + 4);
     header.depth = data[8];
     header.colourType = data[9];
     if (header.width == 0 || header.height == 0 || data[10] != 0 || data[11] != 0 || data[12] > 1) {
@@ -216,7 +212,7 @@ private:
     // there is none.
     bool takeChunk() {
         while (next_ < end_) {
-            const uint32_t length = readBigEndian32(next_);
+            const uint32_t length = read32(next_);
             const uint8_t* data = next_ + 8;
             next_ = data + length + 4;
             if (length > 0) {
@@ -432,14 +428,14 @@ std::string checkTransparency(const Header& header, uint32_t length, const uint8
         }
         return "";
     case grey:
-        if (length != 2 || readBigEndian16(data) > maxSample) {
+        if (length != 2 || read16(data) > maxSample) {
             return "damaged PNG (bad tRNS)";
         }
         // Good PNG, but SDL2_image with libpng draws these in wrong colours.
         return "unsupported PNG (grey picture with a transparent colour)";
     case truecolour:
-        if (length != 6 || readBigEndian16(data) > maxSample ||
-            readBigEndian16(data + 2) > maxSample || readBigEndian16(data + 4) > maxSample) {
+        if (length != 6 || read16(data) > maxSample || read16(data + 2) > maxSample ||
+            read16(data + 4) > maxSample) {
             return "damaged PNG (bad tRNS)";
         }
         if (header.depth == 16) {
@@ -477,21 +473,23 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
     uint32_t paletteEntries = 0;
     bool idatRunOver = false;
 
+    const bigendian::ByteRange file(bytes);
     size_t at = sizeof pngSignature;
     while (true) {
-        if (bytes.size() - at < 12) {
+        // A chunk is its length, type and checksum around its data.
+        if (!file.holds(at, 12)) {
             return "truncated PNG";
         }
-        const uint32_t length = readBigEndian32(&bytes[at]);
-        if (length > bytes.size() - at - 12) {
+        const uint8_t* chunk = file.data() + at;
+        const uint32_t length = read32(chunk);
+        if (!file.holds(at + 12, length)) {
             return "truncated PNG";
         }
-        const uint8_t* chunk = &bytes[at];
         const uint8_t* type = chunk + 4;
         const uint8_t* data = chunk + 8;
         const uint8_t* chunkEnd = data + length + 4;
         const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(length) + 4);
-        if (crc != readBigEndian32(data + length)) {
+        if (crc != read32(data + length)) {
             return "damaged PNG (bad chunk checksum)";
         }
         for (int i = 0; i < 4; ++i) {
@@ -578,11 +576,10 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
     append(forDecoder, headerChunk, headerChunk + 25);
     // A suggested palette of a truecolour picture is of no use to the game.
     if (paletteChunk != nullptr && header.colourType == indexed) {
-        append(forDecoder, paletteChunk, paletteChunk + 12 + readBigEndian32(paletteChunk));
+        append(forDecoder, paletteChunk, paletteChunk + 12 + read32(paletteChunk));
     }
     if (transparencyChunk != nullptr) {
-        append(forDecoder, transparencyChunk,
-               transparencyChunk + 12 + readBigEndian32(transparencyChunk));
+        append(forDecoder, transparencyChunk, transparencyChunk + 12 + read32(transparencyChunk));
     }
     if (stored) {
         appendStoredImageData(forDecoder, raw, adler);

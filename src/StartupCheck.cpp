@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 
 bool runningWithoutDisplay() {
@@ -11,5 +12,7 @@ bool runningWithoutDisplay() {
     }
     const bool drawsNowhere =
         std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
-    return drawsNowhere && SDL_GetHint(SDL_HINT_VIDEODRIVER) == nullptr;
+    // The variable, not SDL's hint: the game may set the hint itself to list
+    // the drivers worth trying.
+    return drawsNowhere && std::getenv("SDL_VIDEODRIVER") == nullptr;
 }

@@ -185,6 +185,59 @@ void mutateHeader(Bytes& header, unsigned seed) {
     }
 }
 
+bool isFont(const uint8_t* data, size_t size) {
+    if (size < 12) {
+        return false;
+    }
+    const uint32_t version = readBigEndian32(data);
+    return version == 0x00010000u || version == 0x74727565u; // "true"
+}
+
+// Moves one record of a font's table directory, or its table count, to a
+// value the check's bounds and bookkeeping turn on: a table at or past the
+// end, an empty one, two records over one table, a repeated tag, one record
+// more or fewer. The records' checksums are re-summed afterwards, so the
+// check judges the move and not a stale sum.
+void moveFontRecord(uint8_t* data, size_t size, unsigned seed) {
+    static const char* tags[] = {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp", "post"};
+    const size_t tables = (size_t{data[4]} << 8) | data[5];
+    const size_t inFile = std::min(tables, (size - 12) / 16);
+    const unsigned pick = (seed >> 2) % 9;
+    const unsigned value = seed >> 6;
+    if (pick == 8 || inFile == 0) {
+        // The count: one fewer, one more, or none.
+        const size_t count = value % 3 == 0 ? 0 : value % 3 == 1 ? tables - 1 : tables + 1;
+        data[4] = static_cast<uint8_t>(count >> 8);
+        data[5] = static_cast<uint8_t>(count);
+        return;
+    }
+    uint8_t* record = data + 12 + 16 * (value % inFile);
+    const uint8_t* other = data + 12 + 16 * ((value >> 8) % inFile);
+    const uint32_t offset = readBigEndian32(record + 8);
+    const uint32_t length = readBigEndian32(record + 12);
+    const uint32_t end = static_cast<uint32_t>(size);
+    const uint32_t nudge = (value >> 16) % 9; // 0 to 8
+    switch (pick) {
+    case 0: // an empty table right at the end of the file
+        writeBigEndian32(record + 8, end);
+        writeBigEndian32(record + 12, 0);
+        break;
+    case 1: // the table moved to end exactly at the end, or a little past it
+        writeBigEndian32(record + 8, end - std::min(length, end) + nudge % 2);
+        break;
+    case 2: writeBigEndian32(record + 12, nudge == 0 ? 0 : length - std::min(length, nudge)); break;
+    case 3: writeBigEndian32(record + 12, length + nudge); break;
+    case 4: writeBigEndian32(record + 8, offset + nudge - 4); break;
+    case 5: // two records over one table
+        std::memcpy(record + 8, other + 8, 8);
+        break;
+    case 6: // another record's tag, so one repeats and one is missing
+        std::memcpy(record, other, 4);
+        break;
+    default: std::memcpy(record, tags[nudge % 8], 4); break;
+    }
+}
+
 size_t store(const Bytes& file, uint8_t* data, size_t maxSize) {
     if (file.empty() || file.size() > maxSize) {
         return 0;
@@ -268,6 +321,11 @@ size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
         if (written > 0) {
             return written;
         }
+    }
+    if (isFont(data, size) && mode >= 2) {
+        moveFontRecord(data, size, seed);
+        repairFontChecksums(data, size);
+        return size;
     }
     const size_t mutated = mutateBytes(data, size, maxSize);
     repairChunkChecksums(data, mutated);

@@ -20,8 +20,9 @@ void repairFontChecksums(uint8_t* data, size_t size);
 // Mutates a file in place and returns its new size (at most maxSize). A PNG
 // is changed in one of several ways picked by the seed: its bytes, its image
 // data before compression (recompressed after), or a header field with the
-// image data resized to fit; the checksums are repaired afterwards,
-// as are a font's table checksums.
+// image data resized to fit; the checksums are repaired afterwards. A font
+// has its bytes changed, or one table record's offset, length or tag, or
+// the table count; its table checksums are re-summed afterwards.
 size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
                    ByteMutator mutateBytes);
 

@@ -141,6 +141,13 @@ TEST(FrameGate, OnlyAFrameThatMissedTwoDueTimesRestartsTheSchedule) {
                    {1050000, false}, // due a period after the late frame, at 1,056,666
                    {1052000, true},
                });
+    FrameGate onTheSecond(60);
+    play(onTheSecond, {
+                          {1000000, true},
+                          {1033332, true},  // exactly at the second due time: a restart
+                          {1034032, false}, // so 0.7 ms later nothing is due
+                          {1049998, true},
+                      });
 }
 
 TEST(FrameGate, AStallRestartsTheScheduleWithoutABurst) {

@@ -58,6 +58,9 @@ fi
 xml_values() { sed -n "s|.*<$1\\( [^>]*\\)\\?>\\([^<]*\\)</$1>.*|\\2|p" "$METAINFO"; }
 [ "$(xml_values id)" = "$APP_ID" ] || fail "the metadata's id is '$(xml_values id)', not $APP_ID"
 [ "$(basename "$DESKTOP_SOURCE")" = "$APP_ID.desktop" ] || fail "the menu entry is not named after the id"
+# X11 docks match a window to its entry by WM_CLASS; the game sets it to the id.
+[ "$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_SOURCE")" = "$APP_ID" ] ||
+    fail "the menu entry's StartupWMClass is '$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_SOURCE")', not $APP_ID"
 [ "$(xml_values launchable)" = "$APP_ID.desktop" ] || fail "the metadata launches '$(xml_values launchable)'"
 [ "$(xml_values icon)" = "$(sed -n 's/^Icon=//p' "$DESKTOP_SOURCE")" ] ||
     fail "the metadata's icon '$(xml_values icon)' is not the menu entry's"

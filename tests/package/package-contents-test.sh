@@ -25,6 +25,11 @@ elif has_dependency "$FONT_PACKAGE"; then
     fail "the font is carried, yet Depends names $FONT_PACKAGE"
 fi
 
+# A Wayland window's title bar and close button come from libdecor's plugin.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+printf '%s\n' "$recommends" | tr ',|' '\n\n' | sed 's/^ *//; s/ .*//' | grep -qx libdecor-0-plugin-1-cairo ||
+    fail "Recommends lacks libdecor-0-plugin-1-cairo: $recommends"
+
 [ "$(dpkg-deb -f "$deb" Version)" = "$VERSION" ] || fail "version is '$(dpkg-deb -f "$deb" Version)'"
 [ "$(dpkg-deb -f "$deb" Maintainer)" = "$MAINTAINER" ] || fail "maintainer is '$(dpkg-deb -f "$deb" Maintainer)'"
 

@@ -110,8 +110,8 @@ build="$scratch/bumped-build"
 "$CMAKE" -S "$repo" -B "$build" -DKESTRIVAL_TESTS=OFF >"$scratch/configure.log" 2>&1 ||
     { tail -n 20 "$scratch/configure.log" >&2; echo "FAIL: version $bumped does not configure" >&2; exit 1; }
 metainfo="$build/packaging/$APP_ID.metainfo.xml"
-# what | what it says | what it must say (a file the configured build
-# writes for the exe's version information would be one more line)
+# what | what it says | what it must say (the exe's version information
+# is made only in a Windows build: scripts/release checks it in the zip)
 while IFS='|' read -r what says wanted; do
     [ "$says" = "$wanted" ] || fail "version $bumped: the $what says '$says', not '$wanted'"
 done <<FOLLOWS

@@ -4,15 +4,16 @@
 #   title_screen_check SCRATCH DIR CMD...
 #
 # starts CMD from the folder DIR on a headless display of its own, checks
-# that the title screen is drawn from the game's own pictures and font, then
-# presses Escape, which must end the game with status 0. Problems go through
-# fail; returns 77 when a tool it needs is missing.
+# that the title screen is drawn from the game's own pictures and font and
+# that the window's WM_CLASS names the menu entry (docks group the two by it),
+# then presses Escape, which must end the game with status 0. Problems go
+# through fail; returns 77 when a tool it needs is missing.
 
 title_screen_check() {
     local scratch=$1 dir=$2
     shift 2
     local tool
-    for tool in Xvfb xdotool import convert; do
+    for tool in Xvfb xdotool import convert xprop; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; return 77; }
     done
     . "$XVFB_HELPERS" || { fail "cannot read $XVFB_HELPERS"; return 1; }
@@ -48,6 +49,9 @@ title_screen_check() {
         # Below the prompt the title screen is bare background.
         below=$(lit 700x100+0+400)
         [ "$below" = 0 ] || { echo "FAIL: the background under the prompt is not black (lit share $below)" >&2; problems=1; }
+        wm_class=$(game_wm_class)
+        [ "$wm_class" = "\"$APP_ID\", \"$APP_ID\"" ] ||
+            { echo "FAIL: the window's class is not the menu entry's $APP_ID: $wm_class" >&2; problems=1; }
         if grep -q 'cannot load' "$errors"; then
             echo "FAIL: the game missed files: $(grep 'cannot load' "$errors")" >&2
             problems=1

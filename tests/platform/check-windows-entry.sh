@@ -16,10 +16,11 @@ fi
 mkdir -p "$scratch/SDL2"
 ln -sf "$(dpkg -L libsdl2-dev | grep '/_real_SDL_config.h$' | head -n 1)" "$scratch/SDL2/"
 
-"$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only \
+# The icon's resource id comes from cmake/Windows.cmake.
+"$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only -DKESTRIVAL_ICON_RESOURCE='"1"' \
   -I"$source_dir/src" -I/usr/include/SDL2 -I"$scratch" "$source_dir/src/main.cpp"
 
 # The Windows entry point must be there and must hand over to the game.
-"$compiler" -std=c++17 -E -I"$source_dir/src" -I/usr/include/SDL2 -I"$scratch" \
+"$compiler" -std=c++17 -E -DKESTRIVAL_ICON_RESOURCE='"1"' -I"$source_dir/src" -I/usr/include/SDL2 -I"$scratch" \
   "$source_dir/src/main.cpp" | tr -s ' \n' ' ' | grep -q 'int WinMain(.*return SDL_main('
 echo "WinMain compiles and calls the game's main routine"

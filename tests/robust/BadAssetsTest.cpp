@@ -5,6 +5,7 @@
 #include "BadFiles.h"
 #include "Canvas.h"
 #include "FrameLoop.h"
+#include "FrameWatchdog.h"
 #include "InGameStateProbe.h"
 
 #include "Assets.h"
@@ -21,6 +22,12 @@
 #include <set>
 #include <string>
 #include <tuple>
+
+#ifndef _WIN32
+#include "ChangingFiles.h"
+
+#include <unistd.h>
+#endif
 
 using namespace robust;
 
@@ -99,13 +106,24 @@ constexpr SDL_Rect bareSpot{20, 420, 60, 60}; // nothing but the background
 // changes every tenth of a second: frames are compared around it.
 constexpr SDL_Rect scoreArea{570, 0, 130, 40};
 
+// Set while a test watches its frames; each frame is drawn under it.
+FrameWatchdog* watchdog = nullptr;
+
+template <typename Body> void watchedFrame(const char* what, Body body) {
+    if (watchdog != nullptr) {
+        watchdog->frame(what, body);
+    } else {
+        body();
+    }
+}
+
 void drawScene(Frames& frames) {
     mouseX = circleRect.x + 10;
     mouseY = circleRect.y + 10;
     randomSkip = 1; // no colour change in this frame
     randomR = randomG = randomB = 255;
     MainMenuState title;
-    title.render(frames.title.renderer(), 100.0);
+    watchedFrame("title", [&] { title.render(frames.title.renderer(), 100.0); });
 
     InGameState field;
     InGameStateProbe probe(field);
@@ -118,16 +136,17 @@ void drawScene(Frames& frames) {
     opponent.x = opponentRect.x;
     opponent.y = opponentRect.y;
     probe.opponents() = {opponent};
-    field.render(frames.field.renderer(), 100.0);
+    watchedFrame("field", [&] { field.render(frames.field.renderer(), 100.0); });
 
     score = 123;
     EndingState ending;
-    ending.render(frames.ending.renderer(), 100.0);
+    watchedFrame("game over", [&] { ending.render(frames.ending.renderer(), 100.0); });
 }
 
 // Walks the road of a game with the loop the program runs: Escape ends it on
-// the title screen; a click starts play, a last hit leads to the game-over
-// screen, and Escape ends it there.
+// the title screen, and closing the window on the title and the field; a
+// click starts play, a last hit leads to the game-over screen, and Escape
+// ends it there.
 void playThrough(SDL_Renderer* renderer) {
     auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
     SDL_Event escape{};
@@ -136,6 +155,8 @@ void playThrough(SDL_Renderer* renderer) {
     SDL_Event click{};
     click.type = SDL_MOUSEBUTTONDOWN;
     click.button.button = SDL_BUTTON_LEFT;
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
 
     StateRegistry states;
     states["main_menu"] = std::make_shared<MainMenuState>();
@@ -144,26 +165,33 @@ void playThrough(SDL_Renderer* renderer) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     {
         FrameLoop loop(states, "main_menu");
-        loop.runPass(renderer);
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(escape);
-        loop.runPass(renderer);
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
         EXPECT_FALSE(loop.isRunning()) << "Escape on the title screen";
+    }
+    for (const char* screen : {"main_menu", "game"}) {
+        FrameLoop loop(states, screen);
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
+        push(quit);
+        watchedFrame("pass", [&] { loop.runPass(renderer); });
+        EXPECT_FALSE(loop.isRunning()) << "closing the window on " << screen;
     }
 
     FrameLoop loop(states, "main_menu");
     push(click);
-    loop.runPass(renderer);
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     ASSERT_EQ(loop.current(), states["game"]);
-    loop.runPass(renderer);
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
 
     InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states["game"]));
     probe.player().health = 1;
     probe.addOpponentOnPlayer();
-    loop.runPass(renderer);
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     ASSERT_EQ(loop.current(), states["ending"]);
-    loop.runPass(renderer);
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     push(escape);
-    loop.runPass(renderer);
+    watchedFrame("pass", [&] { loop.runPass(renderer); });
     EXPECT_FALSE(loop.isRunning()) << "Escape on the game-over screen";
 }
 
@@ -177,6 +205,11 @@ protected:
         readWallClock = &stillClock;
     }
     static void TearDownTestSuite() { readWallClock = savedClock; }
+#ifndef _WIN32
+    void TearDown() override {
+        stopChangingFiles();
+    }
+#endif
 
     static void copyGoodRes(const fs::path& dir) {
         fs::create_directories(dir / "res");
@@ -225,6 +258,11 @@ TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
 
 TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
     const auto& [which, fault] = GetParam();
+#ifndef _WIN32
+    if (fault == Fault::Unreadable && geteuid() == 0) {
+        GTEST_SKIP() << "run as root, who may read a file without read permission";
+    }
+#endif
     std::set<std::string> broken;
     for (const std::string& name : assetNames()) {
         if ((which == "all" || which == name) && faultApplies(fault, name)) {
@@ -245,6 +283,9 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
     resetAssetWarnings();
     Frames frames;
     Canvas journey;
+    // Started before the capture, so its message goes where the test's do.
+    FrameWatchdog dog;
+    watchdog = &dog;
     StderrCapture errors;
     inFolder(dir.path(), [&] {
         // Many frames: the complaint is not repeated.
@@ -254,6 +295,7 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
         playThrough(journey.renderer());
     });
     const std::string written = errors.finish();
+    watchdog = nullptr;
 
     // The stand-ins really hide their elements, or the comparisons below
     // would prove nothing.
@@ -342,9 +384,36 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
             {Fault::PastPixelLimit, "too much image data"},
             {Fault::DamagedTable, "bad checksum of the glyf table"},
             {Fault::TinyEm, "glyphs too large"},
+            {Fault::Folder, "not a regular file but a folder"},
+            {Fault::NamedPipe, "not a regular file but a named pipe (FIFO)"},
+            {Fault::Socket, "not a regular file but a socket"},
+            {Fault::DeviceLink,
+             "not a regular file but a character device (a symbolic link to /dev/zero)"},
+            {Fault::DanglingLink, "a symbolic link to nothing-here, which leads to no file"},
+            {Fault::LinkLoop, "symbolic links that go round in a loop"},
+            {Fault::Unreadable, "no permission to read it"},
+            {Fault::GrowsWhileRead, "it changed while it was read (its size was "},
+            {Fault::ShrinksWhileRead, "it changed while it was read (its size was "},
         };
         if (reasons.count(fault) != 0) {
             EXPECT_NE(rest.find(reasons.at(fault)), std::string::npos) << line;
+        }
+        // The first read of a changing file finds it longer than its size,
+        // or shorter by the hundred bytes added.
+        const std::string file = rest.substr(0, colon);
+        if (fault == Fault::GrowsWhileRead) {
+            EXPECT_NE(rest.find(" bytes, reading gave more)"), std::string::npos) << line;
+            EXPECT_NE(rest.find("its size was " + std::to_string(fs::file_size(goodRes / file)) +
+                                " bytes"),
+                      std::string::npos)
+                << line;
+        }
+        if (fault == Fault::ShrinksWhileRead) {
+            const uintmax_t good = fs::file_size(goodRes / file);
+            EXPECT_NE(rest.find("its size was " + std::to_string(good + 100) +
+                                " bytes, reading gave " + std::to_string(good) + ")"),
+                      std::string::npos)
+                << line;
         }
     }
     for (const std::string& name : broken) {
@@ -393,6 +462,20 @@ INSTANTIATE_TEST_SUITE_P(EachFileAndAll, BadAssets,
 
 INSTANTIATE_TEST_SUITE_P(DeeperFaults, BadAssets, ::testing::ValuesIn(deeperFaults()), caseName);
 
+// Whatever else a path can be than a regular file that holds still, for a
+// picture drawn stretched, one with a transparent colour, the font, and all.
+std::vector<std::tuple<std::string, Fault>> otherPaths() {
+    std::vector<std::tuple<std::string, Fault>> cases;
+    for (Fault fault : pathKinds()) {
+        for (const char* which : {"background.png", "logo.png", "font.ttf", "all"}) {
+            cases.emplace_back(which, fault);
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(OtherPaths, BadAssets, ::testing::ValuesIn(otherPaths()), caseName);
+
 // The good pictures written in other ways PNG allows draw every screen just
 // as the originals do, with nothing on stderr.
 class OtherGoodForms : public ::testing::TestWithParam<GoodForm> {};
@@ -431,6 +514,46 @@ TEST_P(OtherGoodForms, DrawAsTheOriginals) {
     EXPECT_TRUE(sameOutside(frames.field, expected.field, scoreArea));
     EXPECT_TRUE(sameRegion(frames.ending, expected.ending, {0, 0, 700, 500}));
 }
+
+#ifndef _WIN32
+// A packager may link the files in from elsewhere (the font from a shared
+// folder, say): links to good files, and links to links, draw every screen
+// as the files themselves do, with nothing on stderr.
+TEST(LinkedFiles, DrawAsTheOriginals) {
+    TempDir good;
+    TempDir linked;
+    fs::create_directories(good.path() / "res");
+    fs::create_directories(linked.path() / "res");
+    fs::create_directories(linked.path() / "elsewhere");
+    for (const std::string& name : assetNames()) {
+        fs::copy_file(goodRes / name, good.path() / "res" / name);
+        fs::copy_file(goodRes / name, linked.path() / "elsewhere" / name);
+        const fs::path link = linked.path() / "res" / name;
+        if (isFont(name)) {
+            // Absolute, through a second link.
+            fs::create_symlink(linked.path() / "elsewhere" / name, link.string() + ".real");
+            fs::create_symlink(name + ".real", link);
+        } else {
+            fs::create_symlink(fs::path("..") / "elsewhere" / name, link);
+        }
+    }
+    std::time_t (*const savedClock)() = readWallClock;
+    readWallClock = &stillClock;
+    Frames expected;
+    Frames frames;
+    resetAssetWarnings();
+    StderrCapture errors;
+    inFolder(good.path(), [&] { drawScene(expected); });
+    inFolder(linked.path(), [&] { drawScene(frames); });
+    const std::string written = errors.finish();
+    readWallClock = savedClock;
+    EXPECT_EQ(written, "");
+    EXPECT_NE(expected.ending.count({0, 0, 700, 500}, 0, 0, 0), 700 * 500) << "nothing drawn";
+    EXPECT_TRUE(sameRegion(frames.title, expected.title, {0, 0, 700, 500}));
+    EXPECT_TRUE(sameOutside(frames.field, expected.field, scoreArea));
+    EXPECT_TRUE(sameRegion(frames.ending, expected.ending, {0, 0, 700, 500}));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(EachForm, OtherGoodForms, ::testing::ValuesIn(allGoodForms()),
                          [](const ::testing::TestParamInfo<GoodForm>& info) {

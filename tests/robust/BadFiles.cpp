@@ -26,6 +26,12 @@
 #define close _close
 #define fileno _fileno
 #else
+#include "ChangingFiles.h"
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -53,6 +59,15 @@ const char* faultName(Fault fault) {
     case Fault::PastPixelLimit: return "past_pixel_limit";
     case Fault::DamagedTable: return "damaged_table";
     case Fault::TinyEm: return "tiny_em";
+    case Fault::Folder: return "folder";
+    case Fault::NamedPipe: return "named_pipe";
+    case Fault::Socket: return "socket";
+    case Fault::DeviceLink: return "device_link";
+    case Fault::DanglingLink: return "dangling_link";
+    case Fault::LinkLoop: return "link_loop";
+    case Fault::Unreadable: return "unreadable";
+    case Fault::GrowsWhileRead: return "grows_while_read";
+    case Fault::ShrinksWhileRead: return "shrinks_while_read";
     }
     return "?";
 }
@@ -71,6 +86,16 @@ std::vector<Fault> pictureFaults() {
 
 std::vector<Fault> fontFaults() {
     return {Fault::DamagedTable, Fault::TinyEm};
+}
+
+std::vector<Fault> pathKinds() {
+#ifdef _WIN32
+    return {Fault::Folder};
+#else
+    return {Fault::Folder,     Fault::NamedPipe,      Fault::Socket,
+            Fault::DeviceLink, Fault::DanglingLink,   Fault::LinkLoop,
+            Fault::Unreadable, Fault::GrowsWhileRead, Fault::ShrinksWhileRead};
+#endif
 }
 
 static bool listed(const std::vector<Fault>& faults, Fault fault) {
@@ -445,6 +470,70 @@ Bytes pngClaiming(uint32_t width, uint32_t height) {
     return out;
 }
 
+#ifdef _WIN32
+static void makeOtherPath(const fs::path&, const fs::path& target, Fault fault) {
+    throw std::runtime_error(std::string("cannot make a ") + faultName(fault) + " at " +
+                             target.string() + " here");
+}
+#else
+static void makeOtherPath(const fs::path& good, const fs::path& target, Fault fault) {
+    auto failed = [&](const char* what) {
+        throw std::runtime_error(std::string(what) + " " + target.string() + ": " +
+                                 std::strerror(errno));
+    };
+    switch (fault) {
+    case Fault::NamedPipe:
+        if (mkfifo(target.c_str(), 0644) != 0) {
+            failed("mkfifo");
+        }
+        break;
+    case Fault::Socket: {
+        // The file stays when the socket is closed; opening it then fails
+        // at once. Bound by its name in the folder, as the full path may be
+        // longer than a socket address holds.
+        const fs::path home = fs::current_path();
+        fs::current_path(target.parent_path());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", target.filename().c_str());
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        const bool bound =
+            fd >= 0 && bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const int error = errno;
+        if (fd >= 0) {
+            close(fd);
+        }
+        fs::current_path(home);
+        if (!bound) {
+            errno = error;
+            failed("bind");
+        }
+        break;
+    }
+    case Fault::DeviceLink: fs::create_symlink("/dev/zero", target); break;
+    case Fault::DanglingLink: fs::create_symlink("nothing-here", target); break;
+    case Fault::LinkLoop: fs::create_symlink(target.filename(), target); break;
+    case Fault::Unreadable:
+        fs::copy_file(good, target);
+        fs::permissions(target, fs::perms::none);
+        break;
+    case Fault::GrowsWhileRead:
+    case Fault::ShrinksWhileRead: {
+        const Bytes goodBytes = readBytes(good);
+        Bytes longer = goodBytes;
+        longer.insert(longer.end(), 100, 0x5a);
+        if (fault == Fault::GrowsWhileRead) {
+            changeOnEveryRead(target, goodBytes, longer);
+        } else {
+            changeOnEveryRead(target, longer, goodBytes);
+        }
+        break;
+    }
+    default: throw std::logic_error("not a kind of path");
+    }
+}
+#endif
+
 void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& name, Fault fault) {
     const fs::path target = dir / name;
     if (!faultApplies(fault, name)) {
@@ -483,6 +572,15 @@ void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& 
         break;
     case Fault::DamagedTable:
     case Fault::TinyEm: writeBytes(target, brokenFont(goodDir / name, fault)); break;
+    case Fault::Folder: fs::create_directory(target); break;
+    case Fault::NamedPipe:
+    case Fault::Socket:
+    case Fault::DeviceLink:
+    case Fault::DanglingLink:
+    case Fault::LinkLoop:
+    case Fault::Unreadable:
+    case Fault::GrowsWhileRead:
+    case Fault::ShrinksWhileRead: makeOtherPath(goodDir / name, target, fault); break;
     default: writeBytes(target, brokenPicture(goodDir / name, fault)); break;
     }
 }

@@ -39,6 +39,18 @@ enum class Fault {
     // The font only:
     DamagedTable, // bytes flipped in the glyph table
     TinyEm,       // 33 units per em, checksum right: text of gigabytes
+
+    // Something other than a regular file under the name, or one that will
+    // not hold still (all but Folder POSIX only):
+    Folder,           // an empty folder
+    NamedPipe,        // a FIFO nobody writes to
+    Socket,           // a bound local socket, its listener gone
+    DeviceLink,       // a symbolic link to /dev/zero, which never ends
+    DanglingLink,     // a symbolic link to a name that does not exist
+    LinkLoop,         // a symbolic link to itself
+    Unreadable,       // the good file without read permission (not for root)
+    GrowsWhileRead,   // the good file, grown between opening and reading
+    ShrinksWhileRead, // the good file and more, cut back the same way
 };
 
 const char* faultName(Fault fault);
@@ -46,6 +58,8 @@ const char* faultName(Fault fault);
 std::vector<Fault> allFaults();
 std::vector<Fault> pictureFaults();
 std::vector<Fault> fontFaults();
+// The kinds of path other than a good regular file that this system can make.
+std::vector<Fault> pathKinds();
 // Whether breakFile changes this file for this fault; a picture fault
 // leaves the font good and the other way round.
 bool faultApplies(Fault fault, const std::string& name);

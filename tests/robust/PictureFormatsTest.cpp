@@ -105,13 +105,24 @@ std::vector<GoodCase> goodCases() {
     std::vector<GoodCase> cases;
     for (const auto& [type, depths] : allowed) {
         for (uint8_t depth : depths) {
-            for (int variant = 0; variant < 3; ++variant) {
+            for (int variant = 0; variant < 4; ++variant) {
                 // An odd size: rows end inside a byte, and some interlace
                 // passes are one column wide.
                 png::Picture picture = patterned(type, depth, 13, 11);
                 picture.interlaced = variant == 1;
                 std::string name = "type" + std::to_string(type) + "_depth" + std::to_string(depth);
                 name += variant == 1 ? "_interlaced" : "";
+                if (variant == 3) {
+                    // A transparency entry for every palette entry, the
+                    // longest tRNS allowed.
+                    if (type != 3) {
+                        continue;
+                    }
+                    name += "_tRNS_as_long_as_the_palette";
+                    for (size_t i = 0; i < picture.palette.size() / 3; ++i) {
+                        picture.transparency.push_back(i % 2 == 0 ? 0 : 255);
+                    }
+                }
                 if (variant == 2) {
                     // Grey and 16-bit colour pictures with a transparent
                     // colour are refused: SDL2_image draws them wrong.
@@ -320,6 +331,31 @@ std::vector<BadCase> badCases() {
         {"data_after_the_stream",
          [=] { return withStream(indexed, [](Bytes& s) { s.insert(s.end(), 8, 0); }); },
          "after the compressed"},
+        {"stray_image_data_chunk_after_the_stream",
+         [=] {
+             std::vector<Bytes> chunks;
+             for (const Bytes& c : png::chunksOf(png::encode(indexed))) {
+                 if (png::typeOf(c) == "IEND") {
+                     chunks.push_back(png::chunk("IDAT", {0, 1, 2, 3}));
+                 }
+                 chunks.push_back(c);
+             }
+             return png::file(chunks);
+         },
+         "after the compressed"},
+        {"hundreds_of_MiB_past_the_rows_then_a_wrong_adler32",
+         [=] {
+             // Inflating stops a buffer past the rows, long before the
+             // checksum: a check that inflated the whole stream would spend
+             // a second on it and report the checksum instead.
+             const Bytes file = inflatingTo(header(13, 11, 0, 8), 11 * 14 + (256ull << 20));
+             return withChunk(file, "IDAT", [](const Bytes& c) {
+                 Bytes stream = png::dataOf(c);
+                 stream.back() ^= 1;
+                 return png::chunk("IDAT", stream);
+             });
+         },
+         "too much image data"},
         {"one_row_too_few",
          [=] {
              return withImageData(indexed, Bytes(indexedRaw.begin(), indexedRaw.end() - rowLength));
@@ -530,6 +566,38 @@ INSTANTIATE_TEST_SUITE_P(EachFault, BadPicture, ::testing::ValuesIn(badCases()),
                          [](const ::testing::TestParamInfo<BadCase>& info) {
                              return info.param.name;
                          });
+
+// The loader reads a file of up to 16 MiB whole and refuses a larger one
+// unread, whatever it holds: here a good picture padded with a chunk the
+// game has no use for.
+TEST(PictureFileSize, SixteenMiBLoadsAndOneByteMoreIsRefused) {
+    constexpr size_t limit = size_t{16} << 20;
+    const Bytes good = png::encode(palettePicture());
+    for (const auto& [size, loads] : {std::pair<size_t, bool>{limit, true}, {limit + 1, false}}) {
+        SCOPED_TRACE("a file of " + std::to_string(size) + " bytes");
+        std::vector<Bytes> chunks = png::chunksOf(good);
+        const size_t padding = size - good.size() - 12; // the chunk's own 12 bytes
+        chunks.insert(chunks.begin() + 1, png::chunk("prVt", Bytes(padding, 0x55)));
+        const Bytes file = png::file(chunks);
+        ASSERT_EQ(file.size(), size);
+
+        TempDir dir;
+        const std::string path = (dir.path() / "padded.png").string();
+        writeBytes(path, file);
+        Canvas canvas(32, 32);
+        resetAssetWarnings();
+        StderrCapture errors;
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_EQ(loadTexture(canvas.renderer(), path.c_str()) != nullptr, loads);
+        }
+        const std::vector<std::string> expected =
+            loads
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{"Kestrival: cannot load " + path + ": file too large (" +
+                                           std::to_string(size) + " bytes)"};
+        EXPECT_EQ(lines(errors.finish()), expected);
+    }
+}
 
 // Chunks the game has no use for, each of which libpng warns about when it
 // sees it: the decoder never does, so the picture loads without a word.

@@ -143,10 +143,15 @@ TEST_F(StartupWithoutDisplay, SaysSoOnOneLineAndExitsWithStatusOne) {
         {"x11 asked for with no display", {sessionVariable, "SDL_VIDEODRIVER=x11"}, true},
         // A display is named but nobody serves it: the same quiet fallback.
         {"a display that is not there", {sessionVariable, "DISPLAY=" + absentDisplay()}, true},
-        // Without a session folder the compositor library complains first
-        // (a bare container or CI runner): ours must still be the one line
-        // of the game's own.
-        {"no display, no session folder", {}, false},
+        // A bare container or CI runner: with no session folder a Wayland
+        // connection cannot work, and the compositor library would complain
+        // before the game does.
+        {"no display, no session folder", {}, true},
+        // A compositor named without a session folder: the player's setting
+        // is tried as it is, and that library has its say first.
+        {"a compositor named, no session folder", {"WAYLAND_DISPLAY=kestrival-absent"}, false},
+        // The player's choice of driver is tried as it is, too.
+        {"wayland asked for, no session folder", {"SDL_VIDEODRIVER=wayland"}, false},
     };
     for (const NoDisplayCase& c : cases) {
         SCOPED_TRACE(c.label);

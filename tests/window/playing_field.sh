@@ -25,9 +25,9 @@ retry 10 find_player_outline || fail "no red 40x56 outline after H"
 [ "$OUTLINE_X" -eq 60 ] || fail "the outline starts at x $OUTLINE_X, expected 60 (player at 40, 40)"
 start_x=$OUTLINE_X
 
-xdotool keydown --window "$GAME_WINDOW" d
+game_key keydown d
 sleep 0.5
-xdotool keyup --window "$GAME_WINDOW" d
+game_key keyup d
 steady_outline || fail "the outline was not found after holding D"
 moved_x=$OUTLINE_X
 [ "$moved_x" -gt "$start_x" ] || fail "holding D left the outline at x $moved_x"

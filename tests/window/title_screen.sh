@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The title screen in a real window: black with the logo and the prompt, the
 # white circle that stands in for the hidden pointer follows the mouse, and
-# Escape ends the program cleanly.
+# Escape ends the program cleanly. With KESTRIVAL_EXPECT_APP_ID set, the X
+# window's WM_CLASS must be that name.
 #
 # title_screen.sh GAME SHOTS   (run from the folder that holds res/)
 set -u
@@ -10,6 +11,12 @@ SHOTS=$2
 source "$(dirname "$0")/window_test.sh"
 
 start_on_title
+if [ -n "${KESTRIVAL_EXPECT_APP_ID:-}" ]; then
+  command -v xprop >/dev/null || fail "xprop is missing (scripts/setup-deps installs it)"
+  wm_class=$(game_wm_class)
+  [ "$wm_class" = "\"$KESTRIVAL_EXPECT_APP_ID\", \"$KESTRIVAL_EXPECT_APP_ID\"" ] ||
+    fail "the window's WM_CLASS is $wm_class, not the menu entry's $KESTRIVAL_EXPECT_APP_ID"
+fi
 # The prompt "Click to Start" is drawn from (190, 320) in some colour.
 [ "$(nonblack "$LAST_SHOT" 190 320 160 28)" -gt 50 ] || fail "no prompt at (190, 320)"
 
@@ -28,7 +35,7 @@ circle_at_mouse() {
     is_colour "$LAST_SHOT" $spot "255 255 255" || return 1
   done
 }
-xdotool mousemove --window "$GAME_WINDOW" 350 420
+game_pointer 350 420
 retry 10 circle_at_mouse || fail "no white ring of radius 9 around the mouse at (350, 420)"
 
 press Escape

@@ -3,10 +3,18 @@
 # appear, and a failure that says what was expected and keeps the picture.
 #
 # A test script sources this with SHOTS set to a folder for its screenshots.
+# With KESTRIVAL_TEST_DISPLAY=wayland the game runs on weston instead of
+# straight on the X display (weston.sh).
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+tools="Xvfb xdotool import convert awk"
+# KESTRIVAL_TEST_DISPLAY=wayland: the same test with the game on weston.
+if [ "${KESTRIVAL_TEST_DISPLAY:-x11}" = wayland ]; then
+  source "$(dirname "${BASH_SOURCE[0]}")/weston.sh"
+  tools="$tools weston"
+fi
 
-for tool in Xvfb xdotool import convert awk; do
+for tool in $tools; do
   if ! command -v "$tool" >/dev/null; then
     echo "skipped: $tool is missing (scripts/setup-deps installs it)"
     exit 77
@@ -110,8 +118,11 @@ start_on_title() {
 
 # Mouse buttons and keys go to the game's window as a player's would.
 click_window() {
-  xdotool mousemove --window "$GAME_WINDOW" 350 420 click 1
+  game_pointer 350 420 click 1
 }
 press() {
-  xdotool key --window "$GAME_WINDOW" "$@"
+  local key
+  for key in "$@"; do
+    game_key key "$key"
+  done
 }

@@ -5,6 +5,11 @@
 #   xvfb_start [Xvfb options...]  starts a display of its own, sets DISPLAY
 #   game_start DIR [cmd...]       starts the game (or cmd) in DIR, waits for its window
 #   game_shot FILE                saves a screenshot of the game window
+#   game_pointer X Y [ARGS...]    moves the pointer to (X, Y) in the game window,
+#                                 then runs xdotool ARGS (e.g. click 1)
+#   game_key keydown|keyup|key KEY   a key on the game window
+#   game_wm_class                 prints the game window's WM_CLASS as xprop
+#                                 gives it: "instance", "class"
 #   pixel FILE X Y                prints "R G B" of one pixel of a picture
 #   game_wait_exit SECONDS        waits for the game to end, sets GAME_STATUS
 #   xvfb_stop                     ends the game (if still running) and the display
@@ -77,6 +82,20 @@ game_start() {
 
 game_shot() {
   import -window "$GAME_WINDOW" "$1"
+}
+
+game_pointer() {
+  local x=$1 y=$2
+  shift 2
+  xdotool mousemove --window "$GAME_WINDOW" "$x" "$y" "$@"
+}
+
+game_key() {
+  xdotool "$1" --window "$GAME_WINDOW" "$2"
+}
+
+game_wm_class() {
+  xprop -id "$GAME_WINDOW" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = //p'
 }
 
 pixel() {

@@ -4,11 +4,13 @@
 # out, and says so once per file, in its own words, on standard error.
 #
 # missing-res.sh GAME SHOTS   (run from the folder that holds res/; the test
-# plays in a copy of that folder without it)
+# plays the exe of a copy of that folder without it, as the game reads res/
+# beside its exe)
 set -u
 GAME=$1
 SHOTS=$2
-source "$(dirname "$0")/../window/window_test.sh"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../window/window_test.sh"
 
 copy="$SHOTS/no-res"
 mkdir -p "$copy"
@@ -16,9 +18,12 @@ for f in ./*; do
   [ "$(basename "$f")" = res ] || cp -r "$f" "$copy/"
 done
 errors="$SHOTS/stderr.txt"
+copy_game="$SHOTS/kestrival-no-res"
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-game" "$copy/kestrival.exe" >"$copy_game"
+chmod +x "$copy_game"
 
 xvfb_start -ardelay 10000 || fail "no virtual display"
-game_start "$copy" "$GAME" 2>"$errors" || fail "the game window did not appear without res/"
+game_start "$copy" "$copy_game" 2>"$errors" || fail "the game window did not appear without res/"
 xdotool mousemove --window "$GAME_WINDOW" 350 420
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the title screen without res/"

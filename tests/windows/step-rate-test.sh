@@ -22,4 +22,4 @@ for speed in $speeds; do
   awk -v v="$speed" 'BEGIN { exit !(v >= 588 && v <= 612) }' ||
     fail "$speed pixels a second is $(awk -v v="$speed" 'BEGIN { printf "%.1f", v / 10 }') steps a second, not 60 within 2%"
 done
-echo "steps a second on the field: $(echo "$speeds" | awk '{ printf "%s%.2f", NR > 1 ? " " : "", $1 / 10 }')"
+echo "steps a second on the field: $(echo "$speeds" | awk '{ printf "%s%.2f", (NR > 1 ? " " : ""), $1 / 10 }')"

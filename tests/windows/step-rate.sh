@@ -30,7 +30,7 @@ step_rate_grab() {
   start=$EPOCHREALTIME
   while :; do
     local before=$EPOCHREALTIME
-    import -window "$GAME_WINDOW" "$dir/$(printf '%03d' $i).ppm" || break
+    game_shot "$dir/$(printf '%03d' $i).ppm" || break
     local after=$EPOCHREALTIME
     echo "$i $before $after" >>"$dir/times"
     i=$((i + 1))

@@ -2,7 +2,7 @@
 # What the Windows zip holds: one folder with kestrival.exe, README.txt,
 # res/ byte for byte as the native build drew it, the licence texts of the
 # game, its font and every library inside, and exactly the DLLs that the
-# exe and those DLLs import and Windows does not have itself.
+# exe and those DLLs import and Windows does not have itself; all within 2 MB.
 #
 # zip-contents.sh ZIP NATIVE_RES SCRATCH
 set -euo pipefail
@@ -16,6 +16,9 @@ fail() {
   exit 1
 }
 [ -r "$zip" ] || fail "no zip at $zip"
+# Small enough to download anywhere: within 2 MB.
+size=$(stat -c %s "$zip")
+[ "$size" -le 2000000 ] || fail "the zip is $size bytes, more than 2 MB"
 rm -rf "$scratch"
 mkdir -p "$scratch"
 unzip -q "$zip" -d "$scratch"
@@ -74,4 +77,4 @@ done
 for lib in SDL2.dll SDL2_image.dll SDL2_ttf.dll libfreetype.dll; do
   [ -n "${needed[$lib]:-}" ] || fail "$lib is not among the DLLs the game loads"
 done
-echo "one folder: kestrival.exe, ${#needed[@]} DLLs ($(echo "${!needed[@]}" | tr ' ' '\n' | sort | tr '\n' ' ')), res/ as native, README.txt, licences"
+echo "$size bytes; one folder: kestrival.exe, ${#needed[@]} DLLs ($(echo "${!needed[@]}" | tr ' ' '\n' | sort | tr '\n' ' ')), res/ as native, README.txt, licences"

@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Runs one window test on the unpacked Windows zip, under Wine, as a player
-# would start it: from its own folder, where res/ is.
+# would start it: from its own folder, where res/ is. The game starts through
+# wine-game, which first makes sure Wine's desktop takes windows.
 #
 #   zip-window-test.sh ZIP SHOTS SCRIPT [ARGS...]
 #
 # SCRIPT is a window test (tests/window/*.sh or tests/windows/*.sh), called
 # as SCRIPT GAME [ARGS...] SHOTS from inside the unpacked folder, where GAME
-# starts kestrival.exe under Wine. An argument "@close_window" is replaced by
-# the tests' close_window tool, built here for the host. The Wine prefix is
-# KESTRIVAL_WINE_WINDOW_PREFIX (tests/windows/run-tests.sh makes it); its
-# Wine server is ended afterwards, so the next test starts one of its own.
+# starts kestrival.exe under Wine. An argument "@close_window" or
+# "@window_icon" is replaced by that X tool of the tests, built here for the
+# host. The Wine prefix is KESTRIVAL_WINE_WINDOW_PREFIX (tests/windows/
+# run-tests.sh makes it); the test has a Wine server of its own, ended
+# afterwards, since Wine's desktop process keeps the display of the first
+# program and each test has its own.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 zip=$1
@@ -33,32 +36,33 @@ folder=$(find "$shots/unpacked" -mindepth 1 -maxdepth 1 -type d)
 
 # The launcher lives beside the unpacked folder, which stays as the zip has it.
 game="$shots/kestrival"
-printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-run" "$folder/kestrival.exe" >"$game"
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-game" "$folder/kestrival.exe" >"$game"
 chmod +x "$game"
 
 args=()
 for arg in "$@"; do
-  if [ "$arg" = "@close_window" ]; then
-    c++ -O1 -o "$shots/close_window" "$here/../window/close_window.cpp" -lX11
-    arg="$shots/close_window"
-  fi
+  case $arg in
+    @close_window | @window_icon)
+      tool=${arg#@}
+      source_file="$here/../window/$tool.cpp"
+      [ -e "$source_file" ] || source_file="$here/$tool.cpp"
+      c++ -O1 -o "$shots/$tool" "$source_file" -lX11
+      arg="$shots/$tool"
+      ;;
+  esac
   args+=("$arg")
 done
 
-export WINEPREFIX="$prefix"
+export WINEPREFIX="$prefix" KESTRIVAL_TEST_NAME
+KESTRIVAL_TEST_NAME=$(basename "$shots")
+# The Wine server of the test before has ended (its trap waited for it); one
+# server serves this whole test, started before the game and kept until the
+# test ends, so no program of the test starts while a server is coming up or
+# going away (without -p it ends a few seconds after its last program).
+wine_end "$prefix"
 trap 'wine_end "$prefix"' EXIT
+# Kept off the test's output, which the server would hold open.
+wineserver -p </dev/null >"$shots/wineserver.log" 2>&1 ||
+  { cat "$shots/wineserver.log" >&2; echo "FAIL: the Wine server of $prefix did not start" >&2; exit 1; }
 cd "$folder"
-run_test() {
-  rm -rf "$shots/shots"
-  bash "$script" "$game" "${args[@]}" "$shots/shots" 2>&1 | tee "$shots/log"
-}
-# Now and then Wine's window creation fails as the game starts (SDL reports
-# "Couldn't create window"), before the game has drawn anything. That is
-# Wine's start, not the game: the test runs once more on a fresh Wine
-# server. Any other failure stands.
-if ! run_test; then
-  grep -q "Couldn't create window" "$shots/log" || exit 1
-  echo "(Wine could not create the window at start: the test runs once more)"
-  wine_end "$prefix"
-  run_test
-fi
+bash "$script" "$game" "${args[@]}" "$shots/shots"
