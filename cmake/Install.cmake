@@ -30,6 +30,11 @@
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
+# Folders made while installing get these rights whatever the umask, so the
+# package's tree is the same on every machine.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE
+    GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+
 set(KESTRIVAL_FONT_INSTALL "copy" CACHE STRING
     "How res/font.ttf is installed: copy, or link (to KESTRIVAL_FONT_SOURCE)")
 set_property(CACHE KESTRIVAL_FONT_INSTALL PROPERTY STRINGS copy link)
@@ -220,5 +225,10 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plug
 # working tree: the same layout, without git's folder and build folders.
 set(CPACK_SOURCE_GENERATOR "TGZ")
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "kestrival-${PROJECT_VERSION}-snapshot")
-set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/\\.git$" "/build[^/]*/" "~$" "\\.swp$")
+# CPackConfig.cmake reads these again: a dot is escaped twice.
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "~$" "\\\\.swp$")
+# The time stamped on the package's files (see PackageTime.cmake).
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake")
+set(CPACK_KESTRIVAL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_KESTRIVAL_RELEASE_EPOCH "${KESTRIVAL_RELEASE_EPOCH}")
 include(CPack)

@@ -4,7 +4,8 @@
 # or the version.
 #
 # Sets for Install.cmake and the tests:
-#   KESTRIVAL_RELEASE_DATE   day of this version, YYYY-MM-DD
+#   KESTRIVAL_RELEASE_DATE   day of this version, YYYY-MM-DD (the changelog's)
+#   KESTRIVAL_RELEASE_EPOCH  midnight UTC of that day, in seconds from 1970
 #   KESTRIVAL_COPYRIGHT      the copyright file (DEP-5)
 #   KESTRIVAL_CHANGELOG      the changelog, Debian's format, not yet compressed
 #   KESTRIVAL_METAINFO       share/metainfo/<id>.metainfo.xml
@@ -14,8 +15,6 @@
 
 include_guard(GLOBAL)
 
-# Goes up with PROJECT_VERSION.
-set(KESTRIVAL_RELEASE_DATE "2026-12-21")
 # Where the project's pages would be published; the metadata's screenshots
 # are docs/screenshots/ of the repository below it.
 set(KESTRIVAL_HOMEPAGE "https://kestrival.org/" CACHE STRING
@@ -64,46 +63,144 @@ else()
 endif()
 configure_file("${_kestrival_meta_src}/copyright.in" "${KESTRIVAL_COPYRIGHT}" @ONLY)
 
-# The changelog's date line wants the weekday, which string(TIMESTAMP) gives
-# for a moment set through SOURCE_DATE_EPOCH: days since 1970 from the
-# civil date (proleptic Gregorian calendar, years from 1970 on).
-string(REGEX MATCH "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$" _ "${KESTRIVAL_RELEASE_DATE}")
-if(NOT _)
-  message(FATAL_ERROR "KESTRIVAL_RELEASE_DATE must read YYYY-MM-DD, not '${KESTRIVAL_RELEASE_DATE}'")
+# The changelog is written by hand in packaging/changelog.in, newest entry
+# first, in Debian's format except for the date line, which gives only the
+# day (" -- @KESTRIVAL_MAINTAINER@  YYYY-MM-DD"): the weekday and time are
+# filled in here, so they cannot be wrong. The top entry must be this
+# version's: a release has its notes. Its day is the release date, and every
+# entry is a release in the AppStream metadata.
+
+# _kestrival_day_epoch(YYYY-MM-DD OUT_VAR): seconds from 1970 to midnight UTC
+# of that day (days from the civil date, proleptic Gregorian calendar).
+function(_kestrival_day_epoch day out_var)
+  if(NOT day MATCHES "^([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])$")
+    message(FATAL_ERROR "A changelog date must read YYYY-MM-DD, not '${day}'")
+  endif()
+  math(EXPR _y "${CMAKE_MATCH_1}")
+  math(EXPR _m "1${CMAKE_MATCH_2} - 100")
+  math(EXPR _d "1${CMAKE_MATCH_3} - 100")
+  if(_m LESS_EQUAL 2)
+    math(EXPR _y "${_y} - 1")
+  endif()
+  math(EXPR _era "${_y} / 400")
+  math(EXPR _yoe "${_y} - ${_era} * 400")
+  if(_m GREATER 2)
+    math(EXPR _mp "${_m} - 3")
+  else()
+    math(EXPR _mp "${_m} + 9")
+  endif()
+  math(EXPR _doy "(153 * ${_mp} + 2) / 5 + ${_d} - 1")
+  math(EXPR _doe "${_yoe} * 365 + ${_yoe} / 4 - ${_yoe} / 100 + ${_doy}")
+  math(EXPR _days "${_era} * 146097 + ${_doe} - 719468")
+  math(EXPR _epoch "${_days} * 86400")
+  set(${out_var} "${_epoch}" PARENT_SCOPE)
+endfunction()
+
+# _kestrival_day_rfc2822(EPOCH OUT_VAR): the changelog's form of that moment,
+# which string(TIMESTAMP) gives for a time set through SOURCE_DATE_EPOCH; it
+# must give back the day the entry named, or the day was not a real one.
+function(_kestrival_day_rfc2822 day epoch out_var)
+  set(_saved "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} "${epoch}")
+  string(TIMESTAMP _rfc "%a, %d %b %Y %H:%M:%S +0000" UTC)
+  string(TIMESTAMP _check "%Y-%m-%d" UTC)
+  if(_saved STREQUAL "")
+    unset(ENV{SOURCE_DATE_EPOCH})
+  else()
+    set(ENV{SOURCE_DATE_EPOCH} "${_saved}")
+  endif()
+  if(NOT _check STREQUAL day)
+    message(FATAL_ERROR "The changelog's day ${day} is not a real day (it reads as ${_check})")
+  endif()
+  set(${out_var} "${_rfc}" PARENT_SCOPE)
+endfunction()
+
+# _kestrival_xml(TEXT OUT_VAR): TEXT with XML's special characters escaped.
+function(_kestrival_xml text out_var)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${out_var} "${text}" PARENT_SCOPE)
+endfunction()
+
+set(KESTRIVAL_CHANGELOG_SOURCE "${_kestrival_meta_src}/changelog.in")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${KESTRIVAL_CHANGELOG_SOURCE}")
+file(READ "${KESTRIVAL_CHANGELOG_SOURCE}" _rest)
+# Worked on as one text; a semicolon would split it as a list.
+string(REPLACE ";" "@_KESTRIVAL_SEMICOLON@" _rest "${_rest}")
+string(REGEX REPLACE "^\n+" "" _rest "${_rest}")
+set(_changelog "")
+set(KESTRIVAL_APPSTREAM_RELEASES "")
+set(KESTRIVAL_RELEASE_DATE "")
+while(NOT _rest STREQUAL "")
+  if(NOT _rest MATCHES "^kestrival \\(([^)\n]+)\\) [^\n]*\n")
+    string(REGEX MATCH "^[^\n]*" _line "${_rest}")
+    message(FATAL_ERROR "${KESTRIVAL_CHANGELOG_SOURCE}: expected an entry's first line "
+                        "'kestrival (VERSION) unstable; urgency=medium', not '${_line}'")
+  endif()
+  set(_version "${CMAKE_MATCH_1}")
+  string(FIND "${_rest}" "\n -- " _at)
+  if(_at LESS 0)
+    message(FATAL_ERROR "${KESTRIVAL_CHANGELOG_SOURCE}: the entry of ${_version} has no ' -- ' line")
+  endif()
+  string(SUBSTRING "${_rest}" 0 ${_at} _entry)
+  string(SUBSTRING "${_rest}" ${_at} -1 _rest)
+  if(NOT _rest MATCHES "^\n -- ([^\n]*[^ \n])  ([^\n]*)(\n+|$)")
+    message(FATAL_ERROR "${KESTRIVAL_CHANGELOG_SOURCE}: the ' -- ' line of ${_version} must end "
+                        "in two spaces and the day, YYYY-MM-DD")
+  endif()
+  set(_who "${CMAKE_MATCH_1}")
+  set(_day "${CMAKE_MATCH_2}")
+  string(LENGTH "${CMAKE_MATCH_0}" _length)
+  string(SUBSTRING "${_rest}" ${_length} -1 _rest)
+  _kestrival_day_epoch("${_day}" _epoch)
+  _kestrival_day_rfc2822("${_day}" "${_epoch}" _rfc)
+  if(_changelog STREQUAL "")
+    if(NOT _version STREQUAL PROJECT_VERSION)
+      message(FATAL_ERROR "The changelog's top entry is of ${_version}, but the project is version "
+                          "${PROJECT_VERSION}: add an entry for ${PROJECT_VERSION} to ${KESTRIVAL_CHANGELOG_SOURCE}")
+    endif()
+    set(KESTRIVAL_RELEASE_DATE "${_day}")
+    set(KESTRIVAL_RELEASE_EPOCH "${_epoch}")
+  else()
+    string(APPEND _changelog "\n")
+  endif()
+  string(APPEND _changelog "${_entry}\n -- ${_who}  ${_rfc}\n")
+
+  # Each "  * " item, its lines joined, is a list item of the release.
+  string(REGEX REPLACE "\n     *" " " _items "${_entry}")
+  string(REGEX MATCHALL "\n  \\* [^\n]*" _items "${_items}")
+  set(_list "")
+  foreach(_item IN LISTS _items)
+    string(REGEX REPLACE "^\n  \\* " "" _item "${_item}")
+    _kestrival_xml("${_item}" _item)
+    string(APPEND _list "\n          <li>${_item}</li>")
+  endforeach()
+  if(_list STREQUAL "")
+    message(FATAL_ERROR "${KESTRIVAL_CHANGELOG_SOURCE}: the entry of ${_version} has no '  * ' item")
+  endif()
+  string(APPEND KESTRIVAL_APPSTREAM_RELEASES "
+    <release version=\"${_version}\" date=\"${_day}\">
+      <description>
+        <ul>${_list}
+        </ul>
+      </description>
+    </release>")
+endwhile()
+if(KESTRIVAL_RELEASE_DATE STREQUAL "")
+  message(FATAL_ERROR "${KESTRIVAL_CHANGELOG_SOURCE} has no entry")
 endif()
-math(EXPR _y "${CMAKE_MATCH_1}")
-math(EXPR _m "1${CMAKE_MATCH_2} - 100")
-math(EXPR _d "1${CMAKE_MATCH_3} - 100")
-if(_m LESS_EQUAL 2)
-  math(EXPR _y "${_y} - 1")
-endif()
-math(EXPR _era "${_y} / 400")
-math(EXPR _yoe "${_y} - ${_era} * 400")
-if(_m GREATER 2)
-  math(EXPR _mp "${_m} - 3")
-else()
-  math(EXPR _mp "${_m} + 9")
-endif()
-math(EXPR _doy "(153 * ${_mp} + 2) / 5 + ${_d} - 1")
-math(EXPR _doe "${_yoe} * 365 + ${_yoe} / 4 - ${_yoe} / 100 + ${_doy}")
-math(EXPR _days "${_era} * 146097 + ${_doe} - 719468")
-math(EXPR _epoch "${_days} * 86400")
-set(_saved_epoch "$ENV{SOURCE_DATE_EPOCH}")
-set(ENV{SOURCE_DATE_EPOCH} "${_epoch}")
-string(TIMESTAMP KESTRIVAL_RELEASE_DATE_CHANGELOG "%a, %d %b %Y %H:%M:%S +0000" UTC)
-string(TIMESTAMP _check "%Y-%m-%d" UTC)
-if(DEFINED _saved_epoch AND NOT _saved_epoch STREQUAL "")
-  set(ENV{SOURCE_DATE_EPOCH} "${_saved_epoch}")
-else()
-  unset(ENV{SOURCE_DATE_EPOCH})
-endif()
-if(NOT _check STREQUAL KESTRIVAL_RELEASE_DATE)
-  message(FATAL_ERROR "Working out the day of ${KESTRIVAL_RELEASE_DATE} gave ${_check}")
-endif()
-configure_file("${_kestrival_meta_src}/changelog.in" "${KESTRIVAL_CHANGELOG}" @ONLY)
+string(REPLACE "@_KESTRIVAL_SEMICOLON@" ";" _changelog "${_changelog}")
+string(REPLACE "@_KESTRIVAL_SEMICOLON@" ";" KESTRIVAL_APPSTREAM_RELEASES "${KESTRIVAL_APPSTREAM_RELEASES}")
+file(CONFIGURE OUTPUT "${KESTRIVAL_CHANGELOG}" CONTENT "${_changelog}" @ONLY)
 
 configure_file("${_kestrival_meta_src}/metainfo.xml.in" "${KESTRIVAL_METAINFO}" @ONLY)
 
-foreach(_v _licence _font _font_body _ _y _m _d _era _yoe _mp _doy _doe _days _epoch _saved_epoch _check)
+# The Windows zip's README.txt, with Windows' line ends; made in every build
+# so the version it names is seen to follow the project's.
+configure_file("${_kestrival_meta_src}/windows/README.txt.in" "${KESTRIVAL_PACKAGING_BINARY_DIR}/windows/README.txt"
+               @ONLY NEWLINE_STYLE CRLF)
+
+foreach(_v _licence _font _font_body _rest _changelog _version _entry _at _who _day _length _epoch _rfc _items _item _list)
   unset(${_v})
 endforeach()

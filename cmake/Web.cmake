@@ -20,15 +20,35 @@ set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static S
 set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 get_filename_component(_kestrival_web_page "${CMAKE_CURRENT_LIST_DIR}/../packaging/web/index.html"
                        ABSOLUTE)
+set(_kestrival_web_stable_id "${CMAKE_CURRENT_LIST_DIR}/WebPackageId.cmake")
 
 function(kestrival_web_page target)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KESTRIVAL_WEB_DIR}")
+  # res/ file by file in sorted order: given the folder, the packager takes
+  # the files in the order the file system lists them, and the .data and
+  # .js would differ from one build folder to the next.
+  set(_preload "")
+  set(_files ${KESTRIVAL_ASSET_FILES})
+  list(SORT _files)
+  foreach(_file IN LISTS _files)
+    file(RELATIVE_PATH _name "${KESTRIVAL_ASSET_DIR}" "${_file}")
+    if(NOT _name MATCHES "^\\.\\./")
+      list(APPEND _preload "SHELL:--preload-file ${_file}@/res/${_name}")
+    endif()
+  endforeach()
   target_link_options(${target} PRIVATE
     # The page makes the instance (again, after the game has ended) and is
     # told through onExit when the program ends.
     -sMODULARIZE=1 -sEXPORT_NAME=createKestrival -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1
-    "SHELL:--preload-file ${KESTRIVAL_ASSET_DIR}@/res")
+    ${_preload})
+  # The packager stamps a random id on the .data in the .js (it would name
+  # a browser-cached copy, which the page does not keep); the .data's own
+  # checksum in its place makes the same files give the same .js.
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DJS=$<TARGET_FILE_DIR:${target}>/${target}.js"
+            "-DDATA=$<TARGET_FILE_DIR:${target}>/${target}.data" -P "${_kestrival_web_stable_id}"
+    VERBATIM)
   # The .data file holds res/: link again when a picture changes.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KESTRIVAL_ASSET_FILES})
   add_custom_command(
