@@ -458,8 +458,14 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
     if (bytes.empty()) {
         return "empty file";
     }
-    if (bytes.size() < sizeof pngSignature ||
-        !std::equal(pngSignature, pngSignature + sizeof pngSignature, bytes.begin())) {
+    if (bytes.size() < sizeof pngSignature) {
+        // The start of a signature is a picture cut short; anything else is
+        // some other file.
+        return std::equal(bytes.begin(), bytes.end(), pngSignature)
+                   ? "truncated PNG (cut inside its signature)"
+                   : "not a PNG picture";
+    }
+    if (!std::equal(pngSignature, pngSignature + sizeof pngSignature, bytes.begin())) {
         return "not a PNG picture";
     }
     Header header;
@@ -478,12 +484,15 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
     while (true) {
         // A chunk is its length, type and checksum around its data.
         if (!file.holds(at, 12)) {
-            return "truncated PNG";
+            return at == file.size() ? "truncated PNG (no end chunk)"
+                                     : "truncated PNG (cut inside a chunk)";
         }
         const uint8_t* chunk = file.data() + at;
         const uint32_t length = read32(chunk);
         if (!file.holds(at + 12, length)) {
-            return "truncated PNG";
+            // A length that is itself damaged shows as one far too large.
+            return "truncated PNG (a chunk of " + std::to_string(length) +
+                   " bytes runs past the end of the file)";
         }
         const uint8_t* type = chunk + 4;
         const uint8_t* data = chunk + 8;

@@ -517,7 +517,7 @@ std::vector<BadCase> badCases() {
              file.resize(file.size() - 12);
              return file;
          },
-         "truncated"},
+         "truncated PNG (no end chunk)"},
     };
     // Good PNG that SDL2_image with libpng draws in wrong colours.
     for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{
@@ -536,6 +536,125 @@ std::vector<BadCase> badCases() {
              {2, 4}, {3, 16}, {4, 2}, {6, 1}, {0, 3}, {1, 8}, {5, 8}, {7, 8}}) {
         cases.push_back({"type" + std::to_string(type) + "_depth" + std::to_string(depth),
                          [=] { return headerOnly(header(4, 4, type, depth)); }, "colour type"});
+    }
+    return cases;
+}
+
+// Faults of the header's fields and of the chunks' frame: the signature,
+// lengths, types and order.
+std::vector<BadCase> headerAndChunkCases() {
+    // A good picture whose every header field is one PNG allows, so that each
+    // row's one change is all that is wrong with it.
+    const png::Picture rgba = patterned(6, 8, 4, 4);
+    const Bytes good = png::encode(rgba);
+    auto put32 = [](Bytes& h, size_t at, uint32_t value) {
+        for (size_t i = 0; i < 4; ++i) {
+            h[at + i] = static_cast<uint8_t>(value >> (24 - 8 * i));
+        }
+    };
+    auto without = [](Bytes file, size_t bytes) {
+        file.resize(file.size() - bytes);
+        return file;
+    };
+
+    struct HeaderChange {
+        std::string name;
+        std::function<void(Bytes&)> change; // of the header's 13 bytes
+        std::string reason;
+    };
+    const std::vector<HeaderChange> headerChanges = {
+        {"header_one_byte_long", [](Bytes& h) { h.push_back(0); }, "bad header"},
+        {"header_one_byte_short", [](Bytes& h) { h.pop_back(); }, "bad header"},
+        {"zero_width", [=](Bytes& h) { put32(h, 0, 0); }, "bad header"},
+        {"zero_height", [=](Bytes& h) { put32(h, 4, 0); }, "bad header"},
+        {"height_past_the_side_limit", [=](Bytes& h) { put32(h, 4, 8193); },
+         "picture too large (4x8193)"},
+        {"compression_method_1", [](Bytes& h) { h[10] = 1; }, "bad header"},
+        {"filter_method_1", [](Bytes& h) { h[11] = 1; }, "bad header"},
+        {"interlace_method_2", [](Bytes& h) { h[12] = 2; }, "bad header"},
+    };
+    std::vector<BadCase> cases;
+    for (const HeaderChange& row : headerChanges) {
+        cases.push_back({row.name,
+                         [=] {
+                             return withChunk(good, "IHDR", [&](const Bytes& c) {
+                                 Bytes h = png::dataOf(c);
+                                 row.change(h);
+                                 return png::chunk("IHDR", h);
+                             });
+                         },
+                         row.reason});
+    }
+    // Depths above 8 that PNG does not have, for the types that only have 8
+    // and 16.
+    for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{{2, 24}, {4, 12}, {6, 32}}) {
+        const std::string kind =
+            "colour type " + std::to_string(type) + " with bit depth " + std::to_string(depth);
+        cases.push_back({"type" + std::to_string(type) + "_depth" + std::to_string(depth),
+                         [=] {
+                             return withChunk(good, "IHDR", [&](const Bytes& c) {
+                                 Bytes h = png::dataOf(c);
+                                 h[8] = depth;
+                                 h[9] = type;
+                                 return png::chunk("IHDR", h);
+                             });
+                         },
+                         kind});
+    }
+
+    const Bytes lastImageData = png::dataOf(png::chunksOf(good).at(1));
+    std::vector<BadCase> chunkCases = {
+        {"seven_bytes_of_a_signature", [=] { return Bytes(good.begin(), good.begin() + 7); },
+         "truncated PNG (cut inside its signature)"},
+        {"seven_bytes_of_text", [] { return Bytes{'p', 'i', 'c', 't', 'u', 'r', 'e'}; },
+         "not a PNG picture"},
+        {"signature_last_byte_wrong",
+         [=] {
+             Bytes file = good;
+             file[7] = '\r';
+             return file;
+         },
+         "not a PNG picture"},
+        {"one_byte_short", [=] { return without(good, 1); }, "truncated PNG (cut inside a chunk)"},
+        {"image_data_one_byte_past_the_end",
+         // The end chunk gone and the last byte of the image data's checksum.
+         [=] { return without(good, 12 + 1); },
+         "truncated PNG (a chunk of " + std::to_string(lastImageData.size()) +
+             " bytes runs past the end of the file)"},
+        {"chunk_length_damaged",
+         [=] {
+             Bytes file = good;
+             put32(file, 8 + 25, 0xffffffffu); // the first chunk after the header
+             return file;
+         },
+         "truncated PNG (a chunk of 4294967295 bytes runs past the end of the file)"},
+        {"first_chunk_not_the_header",
+         [=] {
+             std::vector<Bytes> chunks = png::chunksOf(good);
+             chunks.insert(chunks.begin(), png::chunk("tEXt", {'a', 0, 'b'}));
+             return png::file(chunks);
+         },
+         "no header first"},
+        {"second_header",
+         [=] {
+             std::vector<Bytes> chunks = png::chunksOf(good);
+             chunks.insert(chunks.begin() + 1, chunks.front());
+             return png::file(chunks);
+         },
+         "two headers"},
+    };
+    cases.insert(cases.end(), chunkCases.begin(), chunkCases.end());
+    // The bytes next to the letters, in an ancillary chunk that would be
+    // left out if its type were not refused.
+    for (char c : {'@', '[', '`', '{'}) {
+        const char type[5] = {'p', 'r', c, 't', 0};
+        cases.push_back({"chunk_type_with_byte_" + std::to_string(int{c}),
+                         [=] {
+                             std::vector<Bytes> chunks = png::chunksOf(good);
+                             chunks.insert(chunks.begin() + 1, png::chunk(type, {1, 2, 3}));
+                             return png::file(chunks);
+                         },
+                         "bad chunk type"});
     }
     return cases;
 }
@@ -563,6 +682,11 @@ TEST_P(BadPicture, IsRefusedWithItsReasonAndOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, BadPicture, ::testing::ValuesIn(badCases()),
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                             return info.param.name;
+                         });
+
+INSTANTIATE_TEST_SUITE_P(HeaderAndChunks, BadPicture, ::testing::ValuesIn(headerAndChunkCases()),
                          [](const ::testing::TestParamInfo<BadCase>& info) {
                              return info.param.name;
                          });
