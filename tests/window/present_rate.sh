@@ -2,10 +2,10 @@
 # Holding D on the playing field: the game takes 60 steps a second, within
 # 2%, and each step moves the player 10 pixels. The steps are counted inside
 # the game by the present counter of bench/ (one present per step on the
-# field), over a few seconds. A compositor shows the game's frames on its own
-# repaint clock, late by a drifting part of a frame and now and then doubled
-# or dropped, so screenshots here only tell how far the player went between
-# two counts, never how fast.
+# field), over a few seconds while D is held. A compositor shows the game's
+# frames on its own repaint clock, late by a drifting part of a frame and
+# now and then doubled or dropped, so screenshots here only tell how far the
+# player went between two counts, never how fast.
 #
 # present_rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/;
 #                                       COUNTER is libkestrival_present_counter.so)
@@ -48,13 +48,13 @@ retry 10 find_player_outline || fail "no outline after H"
 
 game_key keydown d
 count_presents || fail "the present counter did not answer"
-first=$COUNT first_ns=$COUNT_NS
+start_ns=$COUNT_NS
 # While the player crosses the field (about a second), screenshots each
 # between two counts: "presents before, presents after, file".
 mkdir -p "$SHOTS/leg"
 : >"$SHOTS/leg/grabs"
 i=0
-while [ $((COUNT_NS - first_ns)) -lt 1600000000 ]; do
+while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   count_presents || fail "the present counter did not answer"
   before=$COUNT
   shot=$SHOTS/leg/$(printf '%03d' $i).png
@@ -63,8 +63,11 @@ while [ $((COUNT_NS - first_ns)) -lt 1600000000 ]; do
   echo "$before $COUNT $shot" >>"$SHOTS/leg/grabs"
   i=$((i + 1))
 done
-# The player stands at the edge for the rest of the time; the steps go on.
-sleep "$(awk -v s="$HELD_SECONDS" -v n=$((COUNT_NS - first_ns)) 'BEGIN { w = s - n / 1e9; print (w > 0 ? w : 0) }')"
+# Then the player stands at the edge, D still held, and the steps go on:
+# they are counted with nothing of the test's own at work beside the game.
+count_presents || fail "the present counter did not answer"
+first=$COUNT first_ns=$COUNT_NS
+sleep "$HELD_SECONDS"
 count_presents || fail "the present counter did not answer"
 last=$COUNT last_ns=$COUNT_NS
 game_key keyup d
