@@ -726,9 +726,10 @@ std::vector<BadCase> paletteAndDataCases() {
              return png::file({ihdr, plte, plte, trns, idat, iend});
          },
          "palette out of place"},
-        {"palette_after_the_image_data",
+        {"palette_after_the_image_data_of_a_colour_picture",
          [=] {
-             return png::file({ihdr, plte, trns, idat, plte, iend});
+             return png::file({png::chunk("IHDR", png::headerData(rgb)),
+                               png::chunk("IDAT", png::compress(png::imageData(rgb))), plte, iend});
          },
          "palette out of place"},
         {"palette_after_the_tRNS_of_a_colour_picture",
