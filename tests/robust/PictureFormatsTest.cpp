@@ -95,6 +95,8 @@ SDL_Color expectedColour(const png::Picture& picture, uint32_t x, uint32_t y) {
 struct GoodCase {
     std::string name;
     png::Picture picture;
+    // The file the picture is stored in; png::encode's when not given.
+    std::function<Bytes(const png::Picture&)> fileOf = nullptr;
 };
 
 // Every allowed colour type and depth, plain and interlaced, with a
@@ -158,9 +160,30 @@ class GoodPicture : public ::testing::TestWithParam<GoodCase> {};
 
 TEST_P(GoodPicture, LoadsQuietlyAndDrawsItsPixels) {
     const png::Picture& picture = GetParam().picture;
+    const Bytes bytes = GetParam().fileOf ? GetParam().fileOf(picture) : png::encode(picture);
     TempDir dir;
     const fs::path path = dir.path() / "picture.png";
-    writeBytes(path, png::encode(picture));
+    writeBytes(path, bytes);
+
+    // The decoder gets the chunks it draws with and no others: a palette
+    // only in a palette picture, where it is the colours.
+    std::vector<uint8_t> checked;
+    ASSERT_EQ(checkPng(bytes, checked), "");
+    std::vector<std::string> want = {"IHDR"};
+    if (picture.colourType == 3) {
+        want.push_back("PLTE");
+    }
+    if (!picture.transparency.empty()) {
+        want.push_back("tRNS");
+    }
+    want.insert(want.end(), {"IDAT", "IEND"});
+    std::vector<std::string> types;
+    for (const Bytes& c : png::chunksOf(checked)) {
+        if (types.empty() || types.back() != png::typeOf(c)) {
+            types.push_back(png::typeOf(c));
+        }
+    }
+    EXPECT_EQ(types, want);
 
     Canvas canvas(32, 32);
     resetAssetWarnings();
@@ -789,5 +812,196 @@ TEST(PictureExtras, ChunksTheDecoderWouldWarnAboutAreLeftOut) {
         }
     }
 }
+
+// A zlib stream of the bytes that needs a preset dictionary to inflate.
+Bytes compressWithDictionary(const Bytes& raw) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 9), Z_OK);
+    const Bytes dictionary = {0, 1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(
+        deflateSetDictionary(&stream, dictionary.data(), static_cast<uInt>(dictionary.size())),
+        Z_OK);
+    Bytes out(deflateBound(&stream, static_cast<uLong>(raw.size())));
+    stream.next_in = const_cast<Bytef*>(raw.data());
+    stream.avail_in = static_cast<uInt>(raw.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Palette and transparency chunks out of place or out of shape, and image
+// data the check must read bit for bit.
+std::vector<BadCase> paletteAndDataCases() {
+    const png::Picture indexed = palettePicture();
+    png::Picture rgb = patterned(2, 8, 13, 11);
+    rgb.transparency = {0, 1, 0, 2, 0, 3};
+    const Bytes ihdr = png::chunk("IHDR", png::headerData(indexed));
+    const Bytes plte = png::chunk("PLTE", indexed.palette);
+    const Bytes trns = png::chunk("tRNS", indexed.transparency);
+    const Bytes idat = png::chunk("IDAT", png::compress(png::imageData(indexed)));
+    const Bytes iend = png::chunk("IEND", {});
+
+    std::vector<BadCase> cases = {
+        {"second_palette",
+         [=] {
+             return png::file({ihdr, plte, plte, trns, idat, iend});
+         },
+         "palette out of place"},
+        {"palette_after_the_image_data_of_a_colour_picture",
+         [=] {
+             return png::file({png::chunk("IHDR", png::headerData(rgb)),
+                               png::chunk("IDAT", png::compress(png::imageData(rgb))), plte, iend});
+         },
+         "palette out of place"},
+        {"palette_after_the_tRNS_of_a_colour_picture",
+         [=] {
+             return png::file({png::chunk("IHDR", png::headerData(rgb)),
+                               png::chunk("tRNS", rgb.transparency), plte,
+                               png::chunk("IDAT", png::compress(png::imageData(rgb))), iend});
+         },
+         "palette out of place"},
+        {"palette_in_a_grey_picture_with_alpha",
+         [=] {
+             png::Picture p = patterned(4, 8, 13, 11);
+             p.palette = {1, 2, 3};
+             return png::encode(p);
+         },
+         "grey picture"},
+        {"empty_palette",
+         [=] {
+             return png::file({ihdr, png::chunk("PLTE", {}), idat, iend});
+         },
+         "bad palette"},
+        {"second_tRNS",
+         [=] {
+             return png::file({ihdr, plte, trns, trns, idat, iend});
+         },
+         "tRNS out of place"},
+        {"tRNS_after_the_image_data",
+         [=] {
+             return png::file({ihdr, plte, idat, trns, iend});
+         },
+         "tRNS out of place"},
+        {"tRNS_before_the_palette",
+         [=] {
+             return png::file({ihdr, trns, plte, idat, iend});
+         },
+         "tRNS before the palette"},
+        {"stream_that_needs_a_dictionary",
+         [=] {
+             return withChunk(png::encode(indexed), "IDAT", [&](const Bytes&) {
+                 return png::chunk("IDAT", compressWithDictionary(png::imageData(indexed)));
+             });
+         },
+         "needs a dictionary"},
+    };
+    // A palette with a part of an entry left over at its end.
+    for (size_t extra : {1u, 2u}) {
+        cases.push_back({"palette_of_" + std::to_string(indexed.palette.size() + extra) + "_bytes",
+                         [=] {
+                             png::Picture p = indexed;
+                             p.palette.insert(p.palette.end(), extra, 7);
+                             return png::encode(p);
+                         },
+                         "bad palette"});
+    }
+    // A colour picture's transparent colour: six bytes, each sample within
+    // the depth (here 255).
+    const std::vector<std::pair<std::string, Bytes>> colourKeys = {
+        {"too_short", {0, 1, 0, 2}},
+        {"too_long", {0, 1, 0, 2, 0, 3, 0, 4}},
+        {"red_past_the_depth", {1, 0, 0, 2, 0, 3}},
+        {"green_past_the_depth", {0, 1, 1, 0, 0, 3}},
+        {"blue_past_the_depth", {0, 1, 0, 2, 1, 0}},
+    };
+    for (const auto& [name, key] : colourKeys) {
+        cases.push_back({"colour_tRNS_" + name,
+                         [=, key = key] {
+                             png::Picture p = rgb;
+                             p.transparency = key;
+                             return png::encode(p);
+                         },
+                         "bad tRNS"});
+    }
+    // Indices packed several to a byte, the one past the palette last in
+    // its byte: read from the wrong bits, it would hide behind its
+    // neighbour's.
+    for (uint8_t depth : {1, 2, 4}) {
+        cases.push_back(
+            {"packed_index_past_the_palette_last_in_its_byte_depth" + std::to_string(depth),
+             [=] {
+                 png::Picture p = patterned(3, depth, 13, 11);
+                 const uint16_t top = static_cast<uint16_t>((1u << depth) - 1u);
+                 const size_t entries = std::min<size_t>(top, 6);
+                 p.palette.resize(3 * entries);
+                 for (uint16_t& s : p.samples) {
+                     s = static_cast<uint16_t>(s % entries);
+                 }
+                 const uint32_t perByte = 8u / depth;
+                 p.samples[7 * 13 + perByte - 1] = top;
+                 return png::encode(p);
+             },
+             "past the palette"});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(PaletteAndData, BadPicture, ::testing::ValuesIn(paletteAndDataCases()),
+                         [](const ::testing::TestParamInfo<BadCase>& info) {
+                             return info.param.name;
+                         });
+
+// A palette picture of twelve entries whose fifth row, filtered with Paeth,
+// has at (1, 4) the last entry with the given neighbours left, above and
+// above-left: a prediction two too high names an entry past the palette.
+png::Picture paethNeighbours(uint16_t left, uint16_t up, uint16_t upLeft) {
+    png::Picture p = patterned(3, 8, 13, 11);
+    p.palette.clear();
+    for (uint8_t i = 0; i < 12; ++i) {
+        p.palette.insert(p.palette.end(),
+                         {static_cast<uint8_t>(20 * i + 10), static_cast<uint8_t>(200 - 15 * i),
+                          static_cast<uint8_t>(i * i)});
+    }
+    p.samples[3 * 13 + 0] = upLeft;
+    p.samples[3 * 13 + 1] = up;
+    p.samples[4 * 13 + 0] = left;
+    p.samples[4 * 13 + 1] = 11;
+    return p;
+}
+
+// Good pictures the check must neither mistake for damage nor pass on with
+// chunks the decoder has no use for.
+std::vector<GoodCase> layoutAndDataCases() {
+    std::vector<GoodCase> cases = {
+        {"empty_image_data_chunk_after_the_stream", palettePicture(),
+         [](const png::Picture& p) {
+             std::vector<Bytes> chunks = png::chunksOf(png::encode(p));
+             chunks.insert(chunks.end() - 1, png::chunk("IDAT", {}));
+             return png::file(chunks);
+         }},
+        // Paeth predicts from the left when the left and the above-left are
+        // as near as the best, and from above when above and above-left tie.
+        {"paeth_tie_of_left_and_above_left", paethNeighbours(8, 11, 10)},
+        {"paeth_tie_of_above_and_above_left", paethNeighbours(11, 8, 10)},
+    };
+    // Colour pictures with a suggested palette, which the decoder never sees.
+    for (auto [type, depth] :
+         std::vector<std::pair<uint8_t, uint8_t>>{{2, 8}, {2, 16}, {6, 8}, {6, 16}}) {
+        png::Picture p = patterned(type, depth, 13, 11);
+        p.palette = patterned(3, 8, 1, 1).palette;
+        cases.push_back({"type" + std::to_string(type) + "_depth" + std::to_string(depth) +
+                             "_suggested_palette",
+                         p});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(LayoutAndData, GoodPicture, ::testing::ValuesIn(layoutAndDataCases()),
+                         [](const ::testing::TestParamInfo<GoodCase>& info) {
+                             return info.param.name;
+                         });
 
 } // namespace
