@@ -94,7 +94,7 @@ cd "$scratch"
 # counts as survived. One "program filter" a line.
 first_runs() { # FILE
     case "$1" in
-    src/PngCheck.cpp | src/FontCheck.cpp | src/BigEndian.h | src/Assets.cpp)
+    src/PngCheck.cpp | src/FontCheck.cpp | src/BigEndian.h | src/Assets.cpp | src/RegularFile.cpp)
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         # Its one long test (half a minute of hostile play) waits for the
         # whole set.
