@@ -1,9 +1,11 @@
 // The PNG writer and the make_art program: pictures come back from the file
 // exactly as drawn, in the layout we asked for, and bad input is refused.
 #include "ArtSource.h"
+#include "ScratchDir.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -34,32 +36,6 @@ ArtImage parse(const std::string& text) {
     std::istringstream in(text);
     return arttool::parseArtSource(in, "test.txt");
 }
-
-// A scratch folder per test, removed afterwards.
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name =
-            std::string("kestrival-art-") + info->test_suite_name() + "-" + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '_';
-            }
-        }
-        path_ = fs::temp_directory_path() / name;
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 std::vector<unsigned char> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -3,8 +3,10 @@
 // exactly, and what an icon file cannot hold is refused with its reason.
 #include "IconFile.h"
 
+#include "ScratchDir.h"
 #include <SDL.h>
 #include <SDL_image.h>
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -33,25 +35,6 @@ struct SurfaceDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        path_ = fs::temp_directory_path() /
-                (std::string("kestrival-ico-") + info->test_suite_name() + "-" + info->name());
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-};
 
 Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
