@@ -37,6 +37,9 @@ count_presents() {
   COUNT_NS=${BASH_REMATCH[2]}
 }
 
+# Without the counter the game would die of the first count's signal.
+[ -r "$COUNTER" ] || fail "no present counter at $COUNTER (build its target, kestrival_present_counter)"
+
 xvfb_start -ardelay 10000 || fail "no virtual display"
 game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" "$GAME" ||
   fail "the game window did not appear"

@@ -31,10 +31,12 @@ GAME_STATUS=""
 
 xvfb_start() {
   # Xvfb picks a free display number itself and writes it to the given file
-  # descriptor, so parallel test runs never race for the same one.
+  # descriptor, so parallel test runs never race for the same one. Without
+  # -noreset it resets when its last client leaves, and a game connecting
+  # just after the readiness probe below is then now and then turned away.
   local numberFile
   numberFile=$(mktemp) || return 1
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp "$@" 3>"$numberFile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$numberFile" >/dev/null 2>&1 &
   XVFB_PID=$!
   local i n=""
   for i in $(seq 100); do
