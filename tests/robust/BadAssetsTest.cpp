@@ -476,6 +476,32 @@ std::vector<std::tuple<std::string, Fault>> otherPaths() {
 
 INSTANTIATE_TEST_SUITE_P(OtherPaths, BadAssets, ::testing::ValuesIn(otherPaths()), caseName);
 
+// Draws every screen once from the folder `good` and `rounds` times from
+// `other`, with the wall clock held still; gives what reached stderr.
+std::string drawBoth(const fs::path& good, const fs::path& other, int rounds, Frames& expected,
+                     Frames& frames) {
+    std::time_t (*const savedClock)() = readWallClock;
+    readWallClock = &stillClock;
+    resetAssetWarnings();
+    StderrCapture errors;
+    inFolder(good, [&] { drawScene(expected); });
+    inFolder(other, [&] {
+        for (int round = 0; round < rounds; ++round) {
+            drawScene(frames);
+        }
+    });
+    const std::string written = errors.finish();
+    readWallClock = savedClock;
+    return written;
+}
+
+// The same pixels on every screen, but for the field's running score.
+void expectSameScreens(const Frames& frames, const Frames& expected) {
+    EXPECT_TRUE(sameRegion(frames.title, expected.title, {0, 0, 700, 500}));
+    EXPECT_TRUE(sameOutside(frames.field, expected.field, scoreArea));
+    EXPECT_TRUE(sameRegion(frames.ending, expected.ending, {0, 0, 700, 500}));
+}
+
 // The good pictures written in other ways PNG allows draw every screen just
 // as the originals do, with nothing on stderr.
 class OtherGoodForms : public ::testing::TestWithParam<GoodForm> {};
@@ -495,24 +521,10 @@ TEST_P(OtherGoodForms, DrawAsTheOriginals) {
             EXPECT_NE(readBytes(other.path() / "res" / name), readBytes(goodRes / name)) << name;
         }
     }
-    std::time_t (*const savedClock)() = readWallClock;
-    readWallClock = &stillClock;
     Frames expected;
     Frames frames;
-    resetAssetWarnings();
-    StderrCapture errors;
-    inFolder(good.path(), [&] { drawScene(expected); });
-    inFolder(other.path(), [&] {
-        for (int frame = 0; frame < 5; ++frame) {
-            drawScene(frames);
-        }
-    });
-    const std::string written = errors.finish();
-    readWallClock = savedClock;
-    EXPECT_EQ(written, "");
-    EXPECT_TRUE(sameRegion(frames.title, expected.title, {0, 0, 700, 500}));
-    EXPECT_TRUE(sameOutside(frames.field, expected.field, scoreArea));
-    EXPECT_TRUE(sameRegion(frames.ending, expected.ending, {0, 0, 700, 500}));
+    EXPECT_EQ(drawBoth(good.path(), other.path(), 5, expected, frames), "");
+    expectSameScreens(frames, expected);
 }
 
 #ifndef _WIN32
@@ -537,21 +549,11 @@ TEST(LinkedFiles, DrawAsTheOriginals) {
             fs::create_symlink(fs::path("..") / "elsewhere" / name, link);
         }
     }
-    std::time_t (*const savedClock)() = readWallClock;
-    readWallClock = &stillClock;
     Frames expected;
     Frames frames;
-    resetAssetWarnings();
-    StderrCapture errors;
-    inFolder(good.path(), [&] { drawScene(expected); });
-    inFolder(linked.path(), [&] { drawScene(frames); });
-    const std::string written = errors.finish();
-    readWallClock = savedClock;
-    EXPECT_EQ(written, "");
+    EXPECT_EQ(drawBoth(good.path(), linked.path(), 1, expected, frames), "");
     EXPECT_NE(expected.ending.count({0, 0, 700, 500}, 0, 0, 0), 700 * 500) << "nothing drawn";
-    EXPECT_TRUE(sameRegion(frames.title, expected.title, {0, 0, 700, 500}));
-    EXPECT_TRUE(sameOutside(frames.field, expected.field, scoreArea));
-    EXPECT_TRUE(sameRegion(frames.ending, expected.ending, {0, 0, 700, 500}));
+    expectSameScreens(frames, expected);
 }
 #endif
 
