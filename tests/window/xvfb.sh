@@ -67,23 +67,33 @@ game_start() {
   [ $# -gt 0 ] || set -- ./kestrival
   (cd "$dir" && exec "$@") &
   GAME_PID=$!
-  local i
+  GAME_WINDOW=""
+  local i found
   for i in $(seq 200); do
-    GAME_WINDOW=$(xdotool search --onlyvisible --name '^Kestrival$' 2>/dev/null | head -n 1 || true)
-    if [ -n "$GAME_WINDOW" ]; then
-      # Give it a few frames so screenshots are not of an undrawn window.
-      sleep 0.3
+    found=$(xdotool search --onlyvisible --name '^Kestrival$' 2>/dev/null | head -n 1 || true)
+    # SDL may make the window anew when its renderer comes (to present
+    # through OpenGL), so a window counts once it is still the one found
+    # after a few frames, which also keeps screenshots off an undrawn window.
+    if [ -n "$found" ] && [ "$found" = "$GAME_WINDOW" ]; then
       return 0
     fi
+    GAME_WINDOW=$found
     kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.05
+    if [ -n "$found" ]; then
+      sleep 0.3
+    else
+      sleep 0.05
+    fi
   done
   echo "xvfb.sh: the game window did not appear" >&2
   return 1
 }
 
+# Given a window that no longer exists, import waits for a click to pick
+# one; a gone window fails the shot instead.
 game_shot() {
-  import -window "$GAME_WINDOW" "$1"
+  xdotool getwindowname "$GAME_WINDOW" >/dev/null 2>&1 || return 1
+  timeout 20 import -window "$GAME_WINDOW" "$1"
 }
 
 game_pointer() {
