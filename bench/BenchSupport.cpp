@@ -1,6 +1,6 @@
 #include "BenchSupport.h"
 
-#include "GameWindow.h"
+#include "platform/GameWindow.h"
 
 #include <SDL_ttf.h>
 

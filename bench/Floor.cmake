@@ -14,6 +14,7 @@ target_link_libraries(kestrival_floor PRIVATE kestrival_floor_frame)
 if(WIN32)
   # A graphical program, as the game is.
   set_target_properties(kestrival_floor PROPERTIES WIN32_EXECUTABLE ON)
+  target_sources(kestrival_floor PRIVATE ${KESTRIVAL_WINMAIN_SOURCE})
 endif()
 if(EMSCRIPTEN)
   set(KESTRIVAL_FLOOR_WEB_DIR "${CMAKE_BINARY_DIR}/web-floor")

@@ -1,6 +1,6 @@
 #include "FloorFrame.h"
 
-#include "GameWindow.h"
+#include "platform/GameWindow.h"
 
 namespace floorframe {
 

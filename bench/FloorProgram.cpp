@@ -9,21 +9,18 @@
 //   kestrival_floor --frames N   draws N frames without waiting, then ends
 //                                (for instruction counts; natively only)
 #include "FloorFrame.h"
-#include "FramePacer.h"
-#include "GameWindow.h"
-#include "StartupCheck.h"
+#include "platform/GameWindow.h"
+#include "platform/MainLoop.h"
+#include "platform/PlatformSetup.h"
+#include "platform/StartupCheck.h"
+#include "timing/FramePacer.h"
 
 #include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#ifdef __EMSCRIPTEN__
-#include "FrameGate.h"
-
-#include <emscripten.h>
-#endif
+#include <memory>
 
 namespace {
 
@@ -61,26 +58,6 @@ void runPass(Floor& floor) {
     floor.pacer.waitForNextFrame();
 }
 
-#ifdef __EMSCRIPTEN__
-Floor* page = nullptr;
-FrameGate gate{60};
-
-void pageFrame() {
-    if (!gate.passDue(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency())) {
-        return;
-    }
-    runPass(*page);
-    if (page->running) {
-        return;
-    }
-    emscripten_cancel_main_loop();
-    close(*page);
-    delete page;
-    page = nullptr;
-    std::exit(0);
-}
-#endif
-
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -91,10 +68,9 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "usage: kestrival_floor [--frames N]\n");
         return 2;
     }
-#ifdef __EMSCRIPTEN__
-    // As in the game's page: the browser paces the passes.
-    FramePacer::setEnabled(false);
-#endif
+    // The same set-up as the game's: in a web page the browser paces the passes.
+    preparePlatform();
+    // On the heap: in a web page the loop goes on after main has returned.
     auto* floor = new Floor;
     floor->window = createGameWindow();
     if (floor->window == nullptr) {
@@ -117,29 +93,24 @@ int main(int argc, char* argv[]) {
         return status;
     }
 
-#ifdef __EMSCRIPTEN__
-    page = floor;
-    emscripten_set_main_loop(pageFrame, 0, 1);
-    return 0;
-#else
     if (frames >= 0) {
         FramePacer::setEnabled(false);
     }
-    for (long i = 0; floor->running && (frames < 0 || i < frames); ++i) {
-        runPass(*floor);
-    }
-    close(*floor);
-    delete floor;
+    auto drawn = std::make_shared<long>(0);
+    const auto goesOn = [floor, frames, drawn] {
+        return floor->running && (frames < 0 || *drawn < frames);
+    };
+    runMainLoop(
+        [goesOn, floor, drawn] {
+            if (goesOn()) {
+                runPass(*floor);
+                ++*drawn;
+            }
+            return goesOn();
+        },
+        [floor] {
+            close(*floor);
+            delete floor;
+        });
     return 0;
-#endif
 }
-
-#ifdef _WIN32
-// The graphical entry point on Windows, as the game's; SDL's header has
-// renamed main above to SDL_main.
-struct HINSTANCE__;
-extern "C" int __stdcall WinMain(HINSTANCE__* /*instance*/, HINSTANCE__* /*previous*/,
-                                 char* /*commandLine*/, int /*showCommand*/) {
-    return SDL_main(__argc, __argv);
-}
-#endif

@@ -13,12 +13,12 @@
 
 #include "../tests/support/InGameStateProbe.h"
 
-#include "Assets.h"
-#include "FramePacer.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "timing/FramePacer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

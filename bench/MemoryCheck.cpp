@@ -11,10 +11,10 @@
 
 #include "../tests/support/InGameStateProbe.h"
 
-#include "FramePacer.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "timing/FramePacer.h"
 
 #include <cstdio>
 #include <cstdlib>

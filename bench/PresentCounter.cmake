@@ -1,6 +1,6 @@
 # LD_PRELOAD library that counts the real game's presents (PresentCounter.cpp),
 # for measure-real and the Wayland step-rate test. Both bench/ and
-# tests/window/ include this; the first makes the one target, and it lies in
+# tests/desktop/ include this; the first makes the one target, and it lies in
 # bench/ of the build folder either way, where measure-real looks for it.
 if(NOT TARGET kestrival_present_counter)
   add_library(kestrival_present_counter SHARED ${CMAKE_CURRENT_LIST_DIR}/PresentCounter.cpp)

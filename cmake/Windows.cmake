@@ -4,6 +4,7 @@
 
 # A graphical program: no console window opens beside the game.
 set_target_properties(kestrival PROPERTIES WIN32_EXECUTABLE ON)
+target_sources(kestrival PRIVATE ${KESTRIVAL_WINMAIN_SOURCE})
 
 # The exe's icon and version information (packaging/windows/kestrival.rc.in).
 # The game names the icon group's id to SDL, which gives it to the window.
@@ -26,7 +27,8 @@ set_target_properties(kestrival_resources PROPERTIES COMPILE_OPTIONS "")
 set_source_files_properties("${CMAKE_BINARY_DIR}/kestrival.rc" PROPERTIES OBJECT_DEPENDS "${KESTRIVAL_ICON_ICO}")
 add_dependencies(kestrival_resources kestrival_assets)
 target_link_libraries(kestrival PRIVATE kestrival_resources)
-target_compile_definitions(kestrival PRIVATE KESTRIVAL_ICON_RESOURCE="${KESTRIVAL_ICON_RESOURCE}")
+set_property(SOURCE src/platform/windows/PlatformSetup.cpp APPEND PROPERTY
+  COMPILE_DEFINITIONS KESTRIVAL_ICON_RESOURCE="${KESTRIVAL_ICON_RESOURCE}")
 
 # The DLLs beside the programs, as in the zip, so the game and the tests run
 # from the build folder (under Wine too). SDL2_ttf's FreeType is no target

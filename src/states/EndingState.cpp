@@ -1,8 +1,8 @@
 #include "EndingState.h"
 
-#include "Assets.h"
-#include "FramePacer.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
+#include "timing/FramePacer.h"
 
 int32_t score = 0;
 

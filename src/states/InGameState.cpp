@@ -1,8 +1,8 @@
 #include "InGameState.h"
 
-#include "Assets.h"
-#include "FramePacer.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
+#include "timing/FramePacer.h"
 
 #include <cstdlib>
 #include <string>

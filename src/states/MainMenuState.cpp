@@ -1,8 +1,8 @@
 #include "MainMenuState.h"
 
-#include "Assets.h"
-#include "FramePacer.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
+#include "timing/FramePacer.h"
 
 #include <cstdlib>
 

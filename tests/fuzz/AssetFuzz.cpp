@@ -9,9 +9,9 @@
 #include "AssetMutator.h"
 #include "Canvas.h"
 
-#include "Assets.h"
-#include "PngCheck.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
+#include "assets/PngCheck.h"
 
 #include <SDL.h>
 #include <SDL_image.h>

@@ -8,10 +8,10 @@
 #include "InGameStateProbe.h"
 #include "UnreadEvents.h"
 
-#include "FramePacer.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "timing/FramePacer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -11,7 +11,7 @@
 #
 #   tests/mutation/run.sh [--sanitize] [--workers N] [--keep] [--list FILE] [SOURCE...]
 #
-# SOURCE...    only the faults in these files (e.g. src/FontCheck.cpp)
+# SOURCE...    only the faults in these files (e.g. src/assets/FontCheck.cpp)
 # --sanitize   build with the address and undefined-behaviour sanitizers, as
 #              scripts/test's second build does: also kills a fault that only
 #              reads past a buffer
@@ -94,13 +94,13 @@ cd "$scratch"
 # counts as survived. One "program filter" a line.
 first_runs() { # FILE
     case "$1" in
-    src/PngCheck.cpp | src/FontCheck.cpp | src/BigEndian.h | src/Assets.cpp | src/RegularFile.cpp)
+    src/assets/PngCheck.cpp | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp)
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         # Its one long test (half a minute of hostile play) waits for the
         # whole set.
         echo "tests/robust/robust_tests *BadAssets*"
         ;;
-    src/FrameGate.cpp | src/FramePacer.cpp) echo "tests/game/game_rules_test *" ;;
+    src/timing/FrameGate.cpp | src/timing/FramePacer.cpp) echo "tests/timing/timing_tests *" ;;
     esac
 }
 
@@ -280,7 +280,7 @@ while read -r program filter; do
         printf '  %s\n' "$failed" >&2
         exit 2
     fi
-done < <(for file in src/PngCheck.cpp src/FrameGate.cpp; do first_runs "$file"; done)
+done < <(for file in src/assets/PngCheck.cpp src/timing/FrameGate.cpp; do first_runs "$file"; done)
 echo "Unchanged tree builds and passes ($((SECONDS - started)) s); trying $total faults."
 
 for ((k = 1; k <= workers; k++)); do

@@ -1,6 +1,6 @@
-#include "Assets.h"
 #include "Canvas.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Palette pictures made straight into their texture must draw exactly as the
 // decoder's texture of the same file does, and every other kind of picture
 // must be left to the decoder.
-#include "PaletteTexture.h"
+#include "assets/PaletteTexture.h"
 #include "Canvas.h"
-#include "PngCheck.h"
 #include "PngEncoder.h"
+#include "assets/PngCheck.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "FrameWatchdog.h"
 #include "InGameStateProbe.h"
 
-#include "Assets.h"
+#include "assets/Assets.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"

@@ -7,9 +7,9 @@
 #include "Canvas.h"
 #include "FontBuilder.h"
 
-#include "Assets.h"
-#include "FontCheck.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
+#include "assets/FontCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -4,11 +4,11 @@
 // only if the game went that whole way.
 
 #include "FrameLoop.h"
-#include "FramePacer.h"
 #include "InGameStateProbe.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "timing/FramePacer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

@@ -6,9 +6,9 @@
 #include "Canvas.h"
 #include "PngEncoder.h"
 
-#include "Assets.h"
-#include "PngCheck.h"
 #include "Renderer.h"
+#include "assets/Assets.h"
+#include "assets/PngCheck.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

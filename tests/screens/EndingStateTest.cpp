@@ -1,7 +1,7 @@
 #include "states/EndingState.h"
-#include "Assets.h"
 #include "Canvas.h"
 #include "ScreenTestKit.h"
+#include "assets/Assets.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "states/MainMenuState.h"
-#include "Assets.h"
 #include "Canvas.h"
-#include "FramePacer.h"
 #include "ScreenTestKit.h"
+#include "assets/Assets.h"
+#include "timing/FramePacer.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>

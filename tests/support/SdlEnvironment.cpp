@@ -1,6 +1,6 @@
 #include "SdlEnvironment.h"
 
-#include "FramePacer.h"
+#include "timing/FramePacer.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>

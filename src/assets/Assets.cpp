@@ -1,0 +1,114 @@
+#include "assets/Assets.h"
+
+#include "assets/FontCheck.h"
+#include "assets/PaletteTexture.h"
+#include "assets/PngCheck.h"
+#include "assets/RegularFile.h"
+
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::set<std::string> reportedPaths;
+
+void reportOnce(const char* path, const char* reason) {
+    if (reportedPaths.insert(path).second) {
+        std::fprintf(stderr, "Kestrival: cannot load %s: %s\n", path, reason);
+    }
+}
+
+// The game's files are a few kilobytes; this is far above that and still
+// keeps a hostile file from being read whole into memory every frame.
+constexpr uint64_t maxAssetFileBytes = 16 * 1024 * 1024;
+
+int closeAndFreeMemory(SDL_RWops* stream) {
+    SDL_free(stream->hidden.mem.base);
+    SDL_FreeRW(stream);
+    return 0;
+}
+
+// A read-only memory stream over a copy of the bytes that frees the copy when
+// it is closed, so the font that reads it can own it. Null if out of memory.
+SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
+    void* copy = SDL_malloc(bytes.size());
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    std::memcpy(copy, bytes.data(), bytes.size());
+    SDL_RWops* stream = SDL_RWFromConstMem(copy, static_cast<int>(bytes.size()));
+    if (stream == nullptr) {
+        SDL_free(copy);
+        return nullptr;
+    }
+    stream->close = closeAndFreeMemory;
+    return stream;
+}
+
+} // namespace
+
+TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
+    return loadTexture(renderer, path, 0, 0);
+}
+
+TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int drawH) {
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> checked;
+    std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
+    if (problem.empty()) {
+        problem = checkPng(bytes, checked);
+    }
+    if (!problem.empty()) {
+        reportOnce(path, problem.c_str());
+        return nullptr;
+    }
+    // Palette pictures, all of the game's, go straight into their texture;
+    // the decoder takes any other kind.
+    TexturePtr texture(paletteTexture(renderer, checked, drawW, drawH));
+    if (texture) {
+        return texture;
+    }
+    SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
+    texture.reset(IMG_LoadTexture_RW(renderer, memory, 1));
+    if (!texture) {
+        reportOnce(path, IMG_GetError());
+    }
+    return texture;
+}
+
+FontPtr openFont(const char* path) {
+    // The font library reads its file in many small pieces; from a copy in
+    // memory each is a copy, where from the file each was a seek and a read.
+    std::vector<uint8_t> bytes;
+    std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
+    if (problem.empty()) {
+        problem = checkFont(bytes);
+    }
+    FontPtr font;
+    if (problem.empty()) {
+        font.reset(TTF_OpenFontRW(streamOwningCopyOf(bytes), 1, fontPointSize));
+        if (!font) {
+            problem = TTF_GetError();
+        }
+    }
+    if (!font) {
+        reportOnce(path, problem.c_str());
+        return font;
+    }
+    // The font is opened anew for every frame, so nothing it computes is
+    // kept. Unhinted, each glyph's advance comes straight from the font's
+    // metrics instead of from running its hinting program, which was most of
+    // the cost of a frame's text.
+    TTF_SetFontHinting(font.get(), TTF_HINTING_NONE);
+    return font;
+}
+
+void resetAssetWarnings() {
+    reportedPaths.clear();
+}

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Builds the Windows zip and the cross-built tests (scripts/package-windows
+# --tests), makes two Wine prefixes in a scratch folder of this run (one for
+# the unit tests, which run with no display, one for the window tests), runs
+# every test labelled windows once, prints the retries of Wine's own start
+# failures (tests/wine/wine-game), and removes the prefixes again.
+#
+#   tests/wine/run-tests.sh [ctest options...]
+#
+# Fails (never skips) when Wine or anything else it needs cannot be had.
+set -euo pipefail
+repo="$(cd "$(dirname "$0")/../.." && pwd)"
+cd "$repo"
+source tests/wine/wine.sh
+
+zip=$(scripts/package-windows --tests | tail -n 1)
+build="${KESTRIVAL_WINDOWS_BUILD:-$repo/build-windows}"
+[ -r "$zip" ] || { echo "run-tests: scripts/package-windows gave no zip" >&2; exit 1; }
+for tool in wine wineserver Xvfb xdotool import convert unzip c++; do
+  command -v "$tool" >/dev/null || { echo "run-tests: $tool is missing (scripts/setup-deps windows)" >&2; exit 1; }
+done
+
+scratch=$(mktemp -d "$build/wine-run.XXXXXX")
+cleanup() {
+  wine_end "$scratch/unit"
+  wine_end "$scratch/window"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+start=$SECONDS
+wine_prefix_make "$scratch/unit" &
+unit_maker=$!
+wine_prefix_make "$scratch/window" &
+window_maker=$!
+wait "$unit_maker" || { echo "run-tests: making the Wine prefix for the unit tests failed" >&2; exit 1; }
+wait "$window_maker" || { echo "run-tests: making the Wine prefix for the window tests failed" >&2; exit 1; }
+echo "run-tests: two Wine prefixes made in $((SECONDS - start)) s" >&2
+
+# The unit tests start many programs at once in one prefix: one Wine server
+# serves them all for the whole run, started before the first and kept
+# however long the tests pause (without -p it ends a few seconds after its
+# last program, and a program starting just then races with it going away).
+# A first program brings up the prefix's services before any test starts.
+# The server and the services stay running, so they keep no descriptor of
+# this script's: their output goes to a log.
+start=$SECONDS
+log="$scratch/unit-start.log"
+WINEPREFIX="$scratch/unit" wineserver -p </dev/null >"$log" 2>&1 ||
+  { cat "$log" >&2; echo "run-tests: the Wine server of the unit tests did not start" >&2; exit 1; }
+env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/wine/wine-run cmd /c exit </dev/null >>"$log" 2>&1 ||
+  { cat "$log" >&2; echo "run-tests: a first program in the unit tests' prefix failed" >&2; exit 1; }
+echo "run-tests: the unit tests' Wine server and services up in $((SECONDS - start)) s" >&2
+
+jobs=$(nproc)
+[ "$jobs" -le 6 ] || jobs=6
+# Every test runs once and a failure stands. The one retry there is: a window
+# test's start of Wine's desktop, before the game (tests/wine/wine-game),
+# printed below with every other; more than two fail the run.
+retries="$scratch/retries.txt"
+: >"$retries"
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" KESTRIVAL_WINE_WINDOW_PREFIX="$scratch/window" \
+  KESTRIVAL_WINE_RETRIES="$retries" \
+  ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" "$@" || status=$?
+tests/wine/retry-summary.sh "$retries" || status=1
+exit "$status"

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Runs one window test on the unpacked Windows zip, under Wine, as a player
+# would start it: from its own folder, where res/ is. The game starts through
+# wine-game, which first makes sure Wine's desktop takes windows.
+#
+#   zip-window-test.sh ZIP SHOTS SCRIPT [ARGS...]
+#
+# SCRIPT is a window test (tests/desktop/*.sh or tests/wine/*.sh), called
+# as SCRIPT GAME [ARGS...] SHOTS from inside the unpacked folder, where GAME
+# starts kestrival.exe under Wine. An argument "@close_window" or
+# "@window_icon" is replaced by that X tool of the tests, built here for the
+# host. The Wine prefix is KESTRIVAL_WINE_WINDOW_PREFIX (tests/wine/
+# run-tests.sh makes it); the test has a Wine server of its own, ended
+# afterwards, since Wine's desktop process keeps the display of the first
+# program and each test has its own.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+zip=$1
+shots=$2
+script=$3
+shift 3
+source "$here/wine.sh"
+
+prefix=${KESTRIVAL_WINE_WINDOW_PREFIX:-}
+if [ -z "$prefix" ] || [ ! -e "$prefix/system.reg" ]; then
+  echo "FAIL: KESTRIVAL_WINE_WINDOW_PREFIX names no Wine prefix (run tests/wine/run-tests.sh)" >&2
+  exit 1
+fi
+[ -r "$zip" ] || { echo "FAIL: no zip at $zip (scripts/package-windows makes it)" >&2; exit 1; }
+
+rm -rf "$shots"
+mkdir -p "$shots/unpacked"
+unzip -q "$zip" -d "$shots/unpacked"
+folder=$(find "$shots/unpacked" -mindepth 1 -maxdepth 1 -type d)
+[ -e "$folder/kestrival.exe" ] || { echo "FAIL: the zip holds no kestrival.exe in one folder" >&2; exit 1; }
+
+# The launcher lives beside the unpacked folder, which stays as the zip has it.
+game="$shots/kestrival"
+printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-game" "$folder/kestrival.exe" >"$game"
+chmod +x "$game"
+
+args=()
+for arg in "$@"; do
+  case $arg in
+    @close_window | @window_icon)
+      tool=${arg#@}
+      source_file="$here/../desktop/$tool.cpp"
+      [ -e "$source_file" ] || source_file="$here/$tool.cpp"
+      c++ -O1 -o "$shots/$tool" "$source_file" -lX11
+      arg="$shots/$tool"
+      ;;
+  esac
+  args+=("$arg")
+done
+
+export WINEPREFIX="$prefix" KESTRIVAL_TEST_NAME
+KESTRIVAL_TEST_NAME=$(basename "$shots")
+# The Wine server of the test before has ended (its trap waited for it); one
+# server serves this whole test, started before the game and kept until the
+# test ends, so no program of the test starts while a server is coming up or
+# going away (without -p it ends a few seconds after its last program).
+wine_end "$prefix"
+trap 'wine_end "$prefix"' EXIT
+# Kept off the test's output, which the server would hold open.
+wineserver -p </dev/null >"$shots/wineserver.log" 2>&1 ||
+  { cat "$shots/wineserver.log" >&2; echo "FAIL: the Wine server of $prefix did not start" >&2; exit 1; }
+cd "$folder"
+bash "$script" "$game" "${args[@]}" "$shots/shots"
