@@ -66,7 +66,9 @@ def main(checker, scratch):
     run = subprocess.run(
         [sys.executable, checker, scratch, page], capture_output=True, text=True, check=False
     )
-    reported = sorted(line.split(": missing ", 1)[1] for line in run.stdout.splitlines())
+    reported = sorted(
+        line.split(": missing ", 1)[1] for line in run.stdout.splitlines() if ": missing " in line
+    )
     expected = sorted(path for _, path in CASES if path is not None)
 
     failures = []
