@@ -16,7 +16,7 @@ TREE = {
     "src/present.cpp": "",
     "src/platform/web/Loop.cpp": "",
     "scripts/run": "",
-    "docs/other.md": "",
+    "docs/other.md": "# Other\n\n## The `make` step, again\n",
     "build/made.txt": "",
 }
 
@@ -42,7 +42,11 @@ CASES = [
     ("`FOO=src/missing-after-equals.cpp`", "src/missing-after-equals.cpp"),
     ("[a page](other.md) and [a file](../src/present.cpp)", None),
     ("[a page](nothere.md)", "nothere.md"),
-    ("[home](https://example.org/src/missing) [up](#top) [mail](mailto:a@b)", None),
+    ("[home](https://example.org/src/missing#x) [mail](mailto:a@b)", None),
+    ("# A heading of this page\n\n[up](#a-heading-of-this-page)", None),
+    ("[up](#no-such-heading)", "#no-such-heading"),
+    ("[there](other.md#the-make-step-again) [top](other.md#other)", None),
+    ("[there](other.md#gone)", "other.md#gone"),
     ("![a picture](screens/missing.png)", "screens/missing.png"),
     ("[a span](`src/missing-in-link-text.cpp`)", "src/missing-in-link-text.cpp"),
     ("a span over a line end: `src/missing-wrapped.cpp\n--flag`", "src/missing-wrapped.cpp"),

@@ -7,8 +7,9 @@ from the tree.
 PAGE defaults to ROOT's README.md, docs/*.md and the README.md of each top
 folder. What counts as a path:
 
-- the target of a Markdown link or picture, unless it is a URL or an anchor,
-  taken from the page's own folder;
+- the target of a Markdown link or picture, unless it is a URL, taken from
+  the page's own folder; an anchor (`page.md#a-heading`, `#a-heading`) must
+  be a heading of that page;
 - a word of inline code or of a code block whose first part is a top folder
   of the repository (src/, tests/, scripts/, .ci/, ...; the folders the
   root's .gitignore names, such as build/ or dist/, are not the
@@ -99,6 +100,19 @@ def expand_braces(word):
     return words
 
 
+def heading_anchors(page):
+    """The anchors of a page's headings, as the usual Markdown renderers make
+    them: lower case, punctuation dropped, spaces as hyphens."""
+    anchors = set()
+    with open(page, encoding="utf-8") as source:
+        _, prose = split_page(source.read())
+    for _, line in prose:
+        if line.startswith("#"):
+            title = line.lstrip("#").strip().lower()
+            anchors.add(re.sub(r"[^\w\- ]", "", title).replace(" ", "-"))
+    return anchors
+
+
 def exists(root, relative):
     wants_folder = relative.endswith("/")
     full = os.path.join(root, relative)
@@ -148,11 +162,14 @@ def missing_paths(root, page, tops):
     outside_spans = CODE_SPAN.sub(lambda span: " " * len(span.group(0)), joined)
     for link in LINK.finditer(outside_spans):
         target = link.group(1)
-        if "://" in target or target.startswith(("#", "mailto:")):
+        if "://" in target or target.startswith("mailto:"):
             continue
-        target = target.split("#", 1)[0]
-        relative = os.path.relpath(os.path.join(page_dir, target), root)
-        if not exists(root, relative + ("/" if target.endswith("/") else "")):
+        path, _, anchor = target.partition("#")
+        full = os.path.join(page_dir, path) if path else page
+        relative = os.path.relpath(full, root)
+        if not exists(root, relative + ("/" if path.endswith("/") else "")):
+            yield line_of(link.start()), target
+        elif anchor and full.endswith(".md") and anchor not in heading_anchors(full):
             yield line_of(link.start()), target
 
 
