@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -33,6 +34,7 @@ const std::vector<Hostile>& hostileNames() {
         {"only control bytes", "\x01\x02\x1b\x1f", "\\x01\\x02\\x1b\\x1f"},
         {"invalid UTF-8 lead and stray continuation", "bad\xff\x80name", "bad\\xff\\x80name"},
         {"a sequence cut short", "cut\xe2\x82", "cut\\xe2\\x82"},
+        {"a lead byte where a continuation belongs", "two\xc3\xc3", "two\\xc3\\xc3"},
         {"an overlong slash", "over\xc0\xaflong", "over\\xc0\\xaflong"},
         {"a surrogate half", "half\xed\xa0\x80", "half\\xed\\xa0\\x80"},
         {"past the last code point", "far\xf4\x90\x80\x80", "far\\xf4\\x90\\x80\\x80"},
@@ -61,6 +63,10 @@ TEST(PrintableText, EscapesWhatATerminalWouldObeyAndKeepsValidText) {
         SCOPED_TRACE(row.label);
         EXPECT_EQ(printableText(row.name), row.shown);
     }
+    // A sequence cut short by the end of the text is not read past it, even
+    // where the bytes after would complete it.
+    const std::string longer = "cut\xe2\x82\x82";
+    EXPECT_EQ(printableText(std::string_view(longer).substr(0, 5)), "cut\\xe2\\x82");
     // A NUL in the middle does not cut the text short.
     EXPECT_EQ(printableText(std::string("a\0b", 3)), "a\\x00b");
     EXPECT_EQ(printableText(""), "");
