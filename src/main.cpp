@@ -1,3 +1,4 @@
+#include "ErrorLine.h"
 #include "FrameLoop.h"
 #include "platform/GameWindow.h"
 #include "platform/MainLoop.h"
@@ -10,7 +11,6 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -50,7 +50,7 @@ void closeLibraries(SDL_Renderer* renderer, SDL_Window* window) {
 }
 
 int failStartup(const char* what, const char* reason, SDL_Renderer* renderer, SDL_Window* window) {
-    std::fprintf(stderr, "Kestrival: %s: %s\n", what, reason);
+    printErrorLine(std::string(what) + ": " + reason);
     closeLibraries(renderer, window);
     return 1;
 }
@@ -60,7 +60,7 @@ int failStartup(const char* what, const char* reason, SDL_Renderer* renderer, SD
 int main(int /*argc*/, char* /*argv*/[]) {
     preparePlatform();
     if (TTF_Init() != 0) {
-        std::fprintf(stderr, "Kestrival: cannot start the font library: %s\n", TTF_GetError());
+        printErrorLine(std::string("cannot start the font library: ") + TTF_GetError());
         return 1;
     }
 

@@ -1,5 +1,6 @@
 #include "assets/Assets.h"
 
+#include "ErrorLine.h"
 #include "assets/FontCheck.h"
 #include "assets/PaletteTexture.h"
 #include "assets/PngCheck.h"
@@ -8,7 +9,6 @@
 #include <SDL_image.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <set>
 #include <string>
@@ -20,7 +20,7 @@ std::set<std::string> reportedPaths;
 
 void reportOnce(const char* path, const char* reason) {
     if (reportedPaths.insert(path).second) {
-        std::fprintf(stderr, "Kestrival: cannot load %s: %s\n", path, reason);
+        printErrorLine(std::string("cannot load ") + path + ": " + reason);
     }
 }
 

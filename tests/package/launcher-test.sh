@@ -87,5 +87,18 @@ CASES
 launch / 0 "$prefix/$BIN_DIR/kestrival"
 [ "$status" -eq 0 ] || fail "with the tree restored the launcher fails: $(cat "$stderr")"
 
+# An install folder whose name would colour the terminal and forge a line of
+# ours, with the game gone: still one line, no control byte, the name escaped.
+hostile="$scratch/$(printf 'x\033[31mRED\nKestrival: forged\r\a\377')"
+mkdir -p "$hostile/games"
+cp "$LAUNCHER" "$hostile/games/kestrival"
+launch / 0 "$hostile/games/kestrival"
+[ "$status" -ne 0 ] || fail "a tree without the game, yet the launcher succeeded"
+[ "$(wc -l <"$stderr")" -eq 1 ] || fail "a hostile folder name: not one line: $(od -c "$stderr" | head)"
+LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$stderr") &&
+    fail "a hostile folder name: a control byte on stderr: $(od -c "$stderr" | head)"
+grep -qF 'x\x1b[31mRED\nKestrival: forged\r\x07\xff/games/' "$stderr" ||
+    fail "a hostile folder name is not shown escaped: $(cat "$stderr")"
+
 [ "$FAILURES" -eq 0 ] || exit 1
 echo "launcher: all cases passed"

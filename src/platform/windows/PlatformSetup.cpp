@@ -1,8 +1,10 @@
 #include "platform/PlatformSetup.h"
 
+#include "ErrorLine.h"
+
 #include <SDL.h>
 
-#include <cstdio>
+#include <string>
 
 // Not from a header: the one call of Windows' own that the set-up needs.
 extern "C" __declspec(dllimport) int __stdcall SetCurrentDirectoryW(const wchar_t* path);
@@ -16,12 +18,12 @@ namespace {
 void enterGameFolder() {
     char* folder = SDL_GetBasePath();
     if (folder == nullptr) {
-        std::fprintf(stderr, "Kestrival: cannot find the game's folder: %s\n", SDL_GetError());
+        printErrorLine(std::string("cannot find the game's folder: ") + SDL_GetError());
         return;
     }
     char* wide = SDL_iconv_string("UTF-16LE", "UTF-8", folder, SDL_strlen(folder) + 1);
     if (wide == nullptr || SetCurrentDirectoryW(reinterpret_cast<const wchar_t*>(wide)) == 0) {
-        std::fprintf(stderr, "Kestrival: cannot change to the game's folder %s\n", folder);
+        printErrorLine(std::string("cannot change to the game's folder ") + folder);
     }
     SDL_free(wide);
     SDL_free(folder);
