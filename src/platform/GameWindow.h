@@ -7,7 +7,8 @@
 // The game's window and renderer, made in one place so that the programs
 // that measure the game draw through exactly what the player's game does.
 
-// The window of windowW by windowH, centred; null when SDL cannot make it (SDL_GetError).
+// The window, windowW by windowH and centred; null when SDL cannot make it
+// (SDL_GetError).
 SDL_Window* createGameWindow();
 
 // The software renderer on that window; null when it cannot be made.
