@@ -1,6 +1,9 @@
 #include "BenchSupport.h"
 
+#include "WindowSize.h"
+#include "assets/Assets.h"
 #include "platform/GameWindow.h"
+#include "states/InGameState.h"
 
 #include <SDL_ttf.h>
 
@@ -10,19 +13,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace bench {
 
 namespace {
 
-constexpr int fieldW = 700;
-constexpr int fieldH = 500;
-constexpr int spriteW = 80;
-constexpr int spriteH = 96;
-constexpr int opponentStep = 3;
+// The field is the whole window.
+constexpr int fieldW = windowW;
+constexpr int fieldH = windowH;
 
-[[noreturn]] void fail(const char* what, const char* reason) {
-    std::fprintf(stderr, "bench: %s: %s\n", what, reason);
+[[noreturn]] void fail(const std::string& what, const char* reason) {
+    std::fprintf(stderr, "bench: %s: %s\n", what.c_str(), reason);
     std::exit(2);
 }
 
@@ -36,11 +38,11 @@ void prepareProcess() {
     // The figures are of the drawing alone, never of a display server.
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (access("./res/font.ttf", R_OK) != 0 && chdir(KESTRIVAL_ASSET_PARENT) != 0) {
+    if (access(fontPath, R_OK) != 0 && chdir(KESTRIVAL_ASSET_PARENT) != 0) {
         fail("cannot enter the folder of res/", KESTRIVAL_ASSET_PARENT);
     }
-    if (access("./res/font.ttf", R_OK) != 0) {
-        fail("no ./res/font.ttf here or in", KESTRIVAL_ASSET_PARENT);
+    if (access(fontPath, R_OK) != 0) {
+        fail(std::string("no ") + fontPath + " here or in", KESTRIVAL_ASSET_PARENT);
     }
 }
 

@@ -5,6 +5,7 @@
 // assets, and fields full of opponents parked where the rules leave them.
 
 #include "entities/Opponent.h"
+#include "timing/FrameRate.h"
 
 #include <SDL.h>
 
@@ -13,12 +14,16 @@
 
 namespace bench {
 
+// The deltaTime of a pass at the game's pace; the field and the game-over
+// screen draw the same for any.
+constexpr double pacedPassMs = 1000.0 / gameFrameRate;
+
 // Selects the dummy video and audio drivers and moves into the folder that
 // holds res/, so the screens load the same files the game does. Call before
 // anything touches SDL.
 void prepareProcess();
 
-// SDL, the font library and a 700x500 window with a software renderer, made
+// SDL, the font library and the game's window with a software renderer, made
 // the way the game makes them. Exits with a message when any of it fails,
 // since no figure would mean anything then.
 class GameWindow {

@@ -5,9 +5,8 @@
 namespace floorframe {
 
 SDL_Texture* makePicture(SDL_Renderer* renderer, bool withAlpha) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, gameWindowW, gameWindowH, 32,
-                                                          withAlpha ? SDL_PIXELFORMAT_ARGB8888
-                                                                    : SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+        0, windowW, windowH, 32, withAlpha ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
     if (surface == nullptr) {
         return nullptr;
     }

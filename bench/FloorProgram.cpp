@@ -14,6 +14,7 @@
 #include "platform/PlatformSetup.h"
 #include "platform/StartupCheck.h"
 #include "timing/FramePacer.h"
+#include "timing/FrameRate.h"
 
 #include <SDL.h>
 
@@ -28,7 +29,7 @@ struct Floor {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* picture = nullptr;
-    FramePacer pacer{60};
+    FramePacer pacer{gameFrameRate};
     bool running = true;
 };
 

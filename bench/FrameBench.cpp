@@ -14,6 +14,7 @@
 #include "../tests/support/InGameStateProbe.h"
 
 #include "Renderer.h"
+#include "WindowSize.h"
 #include "assets/Assets.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
@@ -73,7 +74,7 @@ void fieldFrame(benchmark::State& state) {
         probe.items().push_back(Item{300, 300, Type::HEALTH});
     }
     for (auto _ : state) {
-        field.render(renderer, 16.7);
+        field.render(renderer, bench::pacedPassMs);
     }
     state.counters["opponents"] = static_cast<double>(probe.opponents().size());
 }
@@ -82,7 +83,7 @@ void endingFrame(benchmark::State& state) {
     EndingState ending;
     score = 1234; // four digits, a game of two minutes
     for (auto _ : state) {
-        ending.render(renderer, 16.7);
+        ending.render(renderer, bench::pacedPassMs);
     }
 }
 
@@ -100,7 +101,7 @@ void partPicture(benchmark::State& state, const char* path, SDL_Rect at) {
 
 void partText(benchmark::State& state, std::vector<std::string> lines) {
     for (auto _ : state) {
-        FontPtr font = openFont("./res/font.ttf");
+        FontPtr font = openFont(fontPath);
         int y = 200;
         for (const std::string& line : lines) {
             drawText(renderer, font.get(), line, 230, y, SDL_Color{255, 0, 0, 255});
@@ -119,7 +120,7 @@ void partText(benchmark::State& state, std::vector<std::string> lines) {
 void whatIfText(benchmark::State& state, bool unhinted, bool sizeFromSurface) {
     const SDL_Color red{255, 0, 0, 255};
     for (auto _ : state) {
-        FontPtr font = openFont("./res/font.ttf");
+        FontPtr font = openFont(fontPath);
         if (unhinted && font) {
             TTF_SetFontHinting(font.get(), TTF_HINTING_NONE);
         }
@@ -144,7 +145,7 @@ void whatIfText(benchmark::State& state, bool unhinted, bool sizeFromSurface) {
 
 void partFontOpenClose(benchmark::State& state) {
     for (auto _ : state) {
-        FontPtr font = openFont("./res/font.ttf");
+        FontPtr font = openFont(fontPath);
         benchmark::DoNotOptimize(font.get());
     }
 }
@@ -178,11 +179,11 @@ void registerAll() {
     frame(RegisterBenchmark("ending", endingFrame));
 
     frame(RegisterBenchmark("part/background", partPicture, "./res/background.png",
-                            SDL_Rect{0, 0, 700, 500}));
+                            SDL_Rect{0, 0, windowW, windowH}));
     frame(RegisterBenchmark("part/player", partPicture, "./res/player.png",
-                            SDL_Rect{40, 40, 80, 96}));
+                            SDL_Rect{40, 40, spriteW, spriteH}));
     frame(RegisterBenchmark("part/opponent_offscreen", partPicture, "./res/opponent.png",
-                            SDL_Rect{778, 100, 80, 96}));
+                            SDL_Rect{778, 100, spriteW, spriteH}));
     frame(
         RegisterBenchmark("part/heart", partPicture, "./res/heart.png", SDL_Rect{10, 10, 24, 24}));
     frame(RegisterBenchmark("part/logo", partPicture, "./res/logo.png",

@@ -87,7 +87,7 @@ bool checkOpponents(SDL_Renderer* renderer, long count, bool hitboxes) {
     InGameState field;
     InGameStateProbe probe(field);
     probe.showHitboxes() = hitboxes;
-    field.render(renderer, 16.7);
+    field.render(renderer, bench::pacedPassMs);
     field.update();
     probe.opponents().clear();
 
@@ -99,7 +99,7 @@ bool checkOpponents(SDL_Renderer* renderer, long count, bool hitboxes) {
     for (const Opponent& o : parked) {
         probe.opponents().push_back(o);
     }
-    field.render(renderer, 16.7);
+    field.render(renderer, bench::pacedPassMs);
     field.update();
     const long rssAfter = bench::residentKiB();
     const std::size_t heapAfter = bench::heapInUse();

@@ -1,5 +1,7 @@
 #include "Renderer.h"
 
+#include "SdlOwners.h"
+
 #include <climits>
 
 namespace {
@@ -25,13 +27,23 @@ void drawText(SDL_Renderer* renderer, TTF_Font* font, std::string text, int x, i
         dist.w > maxTextSide || dist.h > maxTextSide) {
         return;
     }
-    SDL_Surface* surface = TTF_RenderText_Solid(font, text.c_str(), color);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+    // Each step stops at the first failure (an empty text renders no
+    // surface), so no null handle goes on to the next call; the owners
+    // release what was made on every path.
+    SurfacePtr surface(TTF_RenderText_Solid(font, text.c_str(), color));
+    if (!surface) {
+        return;
+    }
+    TexturePtr texture(SDL_CreateTextureFromSurface(renderer, surface.get()));
+    if (!texture) {
+        return;
+    }
     SDL_Rect src{0, 0, 0, 0};
-    SDL_QueryTexture(texture, nullptr, nullptr, &src.w, &src.h);
-    SDL_RenderCopy(renderer, texture, &src, &dist);
-    SDL_FreeSurface(surface);
-    SDL_DestroyTexture(texture);
+    SDL_QueryTexture(texture.get(), nullptr, nullptr, &src.w, &src.h);
+    SDL_RenderCopy(renderer, texture.get(), &src, &dist);
+    // The surface first, then the texture.
+    surface.reset();
+    texture.reset();
 }
 
 void drawCircle(SDL_Renderer* renderer, int centreX, int centreY, int radius) {

@@ -1,22 +1,12 @@
 #pragma once
 
+#include "SdlOwners.h"
+
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <memory>
-
-// Owners for what a frame loads, so nothing leaks on any path; each frame
-// still loads its pictures and font anew and releases them before it presents.
-struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-struct FontDeleter {
-    void operator()(TTF_Font* font) const { TTF_CloseFont(font); }
-};
-using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
-using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
-
-// The point size of every text in the game.
+// The font of every text in the game, and its point size.
+inline constexpr char fontPath[] = "./res/font.ttf";
 constexpr int fontPointSize = 24;
 
 // Loads a picture; null when it cannot be loaded. The first failure of each

@@ -27,6 +27,28 @@ inline int32_t readSigned16(const uint8_t* p) {
     return static_cast<int16_t>(static_cast<uint16_t>(read16(p)));
 }
 
+// The writers, for the files the tests build and the PNG the picture check
+// writes: in place, or appended to a buffer.
+inline void write16(uint8_t* p, uint32_t value) {
+    p[0] = static_cast<uint8_t>(value >> 8);
+    p[1] = static_cast<uint8_t>(value);
+}
+
+inline void write32(uint8_t* p, uint32_t value) {
+    write16(p, value >> 16);
+    write16(p + 2, value);
+}
+
+inline void put16(std::vector<uint8_t>& out, uint32_t value) {
+    out.resize(out.size() + 2);
+    write16(out.data() + out.size() - 2, value);
+}
+
+inline void put32(std::vector<uint8_t>& out, uint32_t value) {
+    out.resize(out.size() + 4);
+    write32(out.data() + out.size() - 4, value);
+}
+
 // Whether `length` bytes from `offset` lie within `size` bytes, without
 // overflow for any of the three.
 constexpr bool within(size_t size, size_t offset, size_t length) {

@@ -1,13 +1,13 @@
 #include "Player.h"
 
+#include "WindowSize.h"
+
 namespace {
 
-// The sprite stays wholly inside the 700 by 500 field...
-constexpr int32_t maxX = 700 - 80;
-constexpr int32_t maxY = 500 - 96;
-// ...and out of the 105 by 40 health box at the top left.
-constexpr int32_t healthBoxW = 105;
-constexpr int32_t healthBoxH = 40;
+// The sprite stays wholly inside the field, which is the whole window...
+constexpr int32_t maxX = windowW - spriteW;
+constexpr int32_t maxY = windowH - spriteH;
+// ...and out of the health box at the top left.
 
 bool inHealthBox(int32_t x, int32_t y) {
     return x < healthBoxW && y < healthBoxH;

@@ -2,8 +2,16 @@
 
 #include <cstdint>
 
-// The figure the user steers. x and y are the top-left corner of its
-// 80 by 96 sprite.
+// A figure's sprite, the player's and the opponents' alike.
+constexpr int32_t spriteW = 80;
+constexpr int32_t spriteH = 96;
+
+// The health box at the top left of the field: the heads-up display fills
+// it, and the player's moves keep the sprite out of it.
+constexpr int32_t healthBoxW = 105;
+constexpr int32_t healthBoxH = 40;
+
+// The figure the user steers. x and y are the top-left corner of its sprite.
 class Player {
 public:
     int32_t x = 40;

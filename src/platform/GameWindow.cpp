@@ -1,8 +1,8 @@
 #include "platform/GameWindow.h"
 
 SDL_Window* createGameWindow() {
-    return SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                            gameWindowW, gameWindowH, SDL_WINDOW_SHOWN);
+    return SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, windowW,
+                            windowH, SDL_WINDOW_SHOWN);
 }
 
 SDL_Renderer* createGameRenderer(SDL_Window* window) {

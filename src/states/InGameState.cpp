@@ -1,8 +1,11 @@
 #include "InGameState.h"
 
+#include "CurrentScore.h"
 #include "Renderer.h"
+#include "WindowSize.h"
 #include "assets/Assets.h"
 #include "timing/FramePacer.h"
+#include "timing/FrameRate.h"
 
 #include <cstdlib>
 #include <string>
@@ -15,22 +18,23 @@ namespace {
 
 // Per-step rules; the frame pacer turns them into rates.
 constexpr int32_t speed = 10;
-constexpr int32_t opponentStep = 3;
 constexpr int opponentChance = 100;    // one in this many steps adds an opponent
 constexpr std::time_t heartPeriod = 5; // a heart is tried once more than this has passed
 
-constexpr int32_t fieldW = 700;
-constexpr int32_t fieldH = 500;
-constexpr int32_t spriteW = 80;
-constexpr int32_t spriteH = 96;
+// The field is the whole window.
+constexpr int32_t fieldW = windowW;
+constexpr int32_t fieldH = windowH;
 constexpr int32_t itemSize = 24;
+
+// A heart lying on the field and the hearts of the health box are one picture.
+constexpr char heartPath[] = "./res/heart.png";
 
 // The player's hitbox is the middle of its sprite, so near misses stay misses.
 constexpr int32_t playerInset = 20;
 
 constexpr SDL_Color outlineColour{255, 0, 0, 255};
 
-FramePacer pacer(60);
+FramePacer pacer(gameFrameRate);
 
 bool collide(const SDL_Rect& a, const SDL_Rect& b) {
     return SDL_HasIntersection(&a, &b) == SDL_TRUE;
@@ -236,7 +240,7 @@ void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
         renderOpponent(renderer, opponentTexture.get(), opponent);
     }
 
-    TexturePtr heart = loadTexture(renderer, "./res/heart.png", itemSize, itemSize);
+    TexturePtr heart = loadTexture(renderer, heartPath, itemSize, itemSize);
     renderHUD(renderer, heart.get());
 
     background.reset();
@@ -248,9 +252,8 @@ void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
 }
 
 void InGameState::renderItem(SDL_Renderer* renderer, Item i) const {
-    TexturePtr itemTexture =
-        loadTexture(renderer, i.type == Type::HEALTH ? "./res/heart.png" : "./res/damage.png",
-                    itemSize, itemSize);
+    TexturePtr itemTexture = loadTexture(
+        renderer, i.type == Type::HEALTH ? heartPath : "./res/damage.png", itemSize, itemSize);
     drawTexture(renderer, itemTexture.get(), i.x, i.y, itemSize, itemSize);
     itemTexture.reset();
     if (showHitboxes) {
@@ -276,14 +279,14 @@ void InGameState::renderOpponent(SDL_Renderer* renderer, SDL_Texture* opponentTe
 void InGameState::renderHUD(SDL_Renderer* renderer, SDL_Texture* heart) const {
     // The health box; the player's moves keep its sprite out of it.
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    const SDL_Rect bgRect{0, 0, 105, 40};
+    const SDL_Rect bgRect{0, 0, healthBoxW, healthBoxH};
     SDL_RenderFillRect(renderer, &bgRect);
     for (uint32_t i = 0; i < player.health; ++i) {
         drawTexture(renderer, heart, 30 * static_cast<int32_t>(i) + 10, 10, itemSize, itemSize);
     }
 
-    FontPtr font = openFont("./res/font.ttf");
-    const int32_t runningScore = static_cast<int32_t>(SDL_GetTicks() / 100);
+    FontPtr font = openFont(fontPath);
+    const int32_t runningScore = currentScore();
     const int32_t marginL = scoreMargin(runningScore);
     // Still black from the health box: drawing pictures leaves the colour alone.
     const SDL_Rect highRect{marginL + 570, 0, 120, 40};

@@ -26,6 +26,9 @@ struct Item {
 // belong to no screen visit: a key released on the title screen stays held.
 extern bool keys[4];
 
+// How far an opponent moves on each axis in one step.
+constexpr int32_t opponentStep = 3;
+
 // The wall clock that times the hearts, in whole seconds. A seam so the tests
 // can move time on without sleeping.
 extern std::time_t (*readWallClock)();

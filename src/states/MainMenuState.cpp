@@ -16,6 +16,8 @@ int32_t randomSkip = 0;
 namespace {
 
 constexpr int32_t framesPerColour = 30;
+// The title screen waits out the rest of this many milliseconds per frame.
+constexpr Uint32 titleFrameMs = 16;
 
 // Random prompt colours stay between 55 and 254, never too dark to read.
 int32_t randomComponent() {
@@ -54,7 +56,7 @@ void MainMenuState::render(SDL_Renderer* renderer, double deltaTime) {
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);
     drawCircle(renderer, mouseX, mouseY, 10);
 
-    FontPtr font = openFont("./res/font.ttf");
+    FontPtr font = openFont(fontPath);
     if (randomSkip == framesPerColour) {
         randomR = randomComponent();
         randomG = randomComponent();
@@ -75,13 +77,13 @@ void MainMenuState::render(SDL_Renderer* renderer, double deltaTime) {
 }
 
 Uint32 titleFrameWait(double deltaTime) {
-    if (!(deltaTime < 16.0)) {
+    if (!(deltaTime < titleFrameMs)) {
         return 0;
     }
-    // A frame never waits more than its 16 ms; this also keeps a nonsense
-    // negative delta from overflowing the conversion.
+    // A frame never waits more than its own length; this also keeps a
+    // nonsense negative delta from overflowing the conversion.
     if (deltaTime <= 0.0) {
-        return 16;
+        return titleFrameMs;
     }
-    return static_cast<Uint32>(16.0 - deltaTime);
+    return static_cast<Uint32>(titleFrameMs - deltaTime);
 }

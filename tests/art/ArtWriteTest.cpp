@@ -2,6 +2,7 @@
 // exactly as drawn, in the layout we asked for, and bad input is refused.
 #include "ArtSource.h"
 #include "ScratchDir.h"
+#include "SurfacePtr.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -27,10 +28,7 @@ using arttool::PngLayout;
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using arttool::SurfacePtr;
 
 ArtImage parse(const std::string& text) {
     std::istringstream in(text);

@@ -2,6 +2,7 @@
 // the file at its size and with its pixels, the directory points at each one
 // exactly, and what an icon file cannot hold is refused with its reason.
 #include "IconFile.h"
+#include "SurfacePtr.h"
 
 #include "ScratchDir.h"
 #include <SDL.h>
@@ -31,10 +32,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+using arttool::SurfacePtr;
 
 Bytes readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

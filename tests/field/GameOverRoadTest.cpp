@@ -140,4 +140,28 @@ TEST_F(GameOverRoad, AHitAtOneHeartOutweighsEscapeInTheSamePass) {
     EXPECT_EQ(menu->inits, 1) << "the title screen was never entered again";
 }
 
+// The score is SDL's clock since the start, so the time spent on the title
+// screen counts too. The game's rule, kept on purpose though it looks like a
+// slip: a score that began with the field would stay far below it here.
+TEST_F(GameOverRoad, ScoreCountsTheTimeOnTheTitleScreenByDesign) {
+    loop = std::make_unique<FrameLoop>(states, "main_menu");
+    pass();
+    SDL_Delay(500);
+    pass();
+    ASSERT_EQ(loop->current(), menu);
+    const Uint32 leftTitle = SDL_GetTicks();
+    pushClick();
+    pass();
+    ASSERT_EQ(loop->current(), field);
+    const Uint32 fieldStart = SDL_GetTicks();
+
+    probe.player().health = 1;
+    hitNextStep();
+    pass();
+    ASSERT_EQ(loop->current(), ending);
+    const Uint32 fieldTime = SDL_GetTicks() - fieldStart;
+    EXPECT_GE(score, static_cast<int32_t>(leftTitle / 100));
+    EXPECT_GT(score, static_cast<int32_t>(fieldTime / 100) + 4) << "half a second of title counted";
+}
+
 } // namespace

@@ -123,8 +123,9 @@ TEST_F(FieldInput, HeldKeysMoveThePlayerOnePerStepEachMoveOnItsOwn) {
 }
 
 // Keys belong to the file, not to a visit: a release that reaches the title
-// screen is never seen by the field.
-TEST_F(FieldInput, KeysStayHeldAcrossAVisitOfTheTitleScreen) {
+// screen is never seen by the field, and the player goes on moving. The
+// game's rule, kept on purpose though it looks like a slip.
+TEST_F(FieldInput, AKeyReleasedOnTheTitleScreenIsLostByDesign) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     auto field = std::make_shared<InGameState>();
     InGameStateProbe p(*field);

@@ -58,19 +58,25 @@ TEST(GameStateRequest, RequestIsACopyOfTheCallersString) {
     EXPECT_EQ(screen.getNextState(), "game");
 }
 
+// What getNextState gives is a string of its own. Held by reference here on
+// purpose: a copy lives on in it, where a getNextState that handed out the
+// screen's own string would change under it with every later request.
 TEST(GameStateRequest, ReadRequestIsIndependentOfTheScreen) {
     BareScreen screen;
     screen.changeRoom("game");
-    const std::string seen = screen.getNextState();
+    const std::string& seen = screen.getNextState();
 
     screen.changeRoom("exit");
     EXPECT_EQ(seen, "game");
     screen.clearNextState();
     EXPECT_EQ(seen, "game");
 
-    std::string altered = screen.getNextState();
-    altered += "x";
-    EXPECT_EQ(screen.getNextState(), "");
+    screen.changeRoom("ending");
+    const std::string& first = screen.getNextState();
+    const std::string& second = screen.getNextState();
+    EXPECT_NE(&first, &second) << "each read is a new string";
+    EXPECT_EQ(first, "ending");
+    EXPECT_EQ(second, "ending");
 }
 
 TEST(GameStateRequest, ClearEmptiesPendingAndLeavesNoneAsNone) {

@@ -13,7 +13,7 @@ namespace {
 class DrawTextTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        font.reset(TTF_OpenFont("./res/font.ttf", fontPointSize));
+        font.reset(TTF_OpenFont(fontPath, fontPointSize));
         ASSERT_NE(font, nullptr) << "the generated font: " << TTF_GetError();
         canvas.clear(0, 0, 0);
     }
@@ -89,8 +89,54 @@ TEST_F(DrawTextTest, MatchesTheFontsPictureAtItsNaturalSize) {
     EXPECT_GT(ink, 0);
 }
 
-TEST_F(DrawTextTest, NullFontDrawsNothing) {
-    drawText(canvas.renderer(), nullptr, "Click to Start", 190, 320, SDL_Color{255, 255, 255, 255});
+// The messages SDL gives when a null handle is passed on: a texture made
+// from no surface, and a texture that is not there.
+std::vector<std::string> nullHandleErrors(SDL_Renderer* renderer) {
+    std::vector<std::string> errors;
+    SDL_ClearError();
+    SDL_CreateTextureFromSurface(renderer, nullptr);
+    errors.emplace_back(SDL_GetError());
+    SDL_ClearError();
+    int w = 0;
+    SDL_QueryTexture(nullptr, nullptr, nullptr, &w, nullptr);
+    errors.emplace_back(SDL_GetError());
+    return errors;
+}
+
+// Where a step fails, drawText stops there: the error left behind is the
+// failed step's own (or none), never one of a later call handed a null
+// handle, and whatever was made is released again.
+TEST_F(DrawTextTest, StopsAtAFailedStepAndReleasesWhatItMade) {
+    const std::vector<std::string> passedOn = nullHandleErrors(canvas.renderer());
+    for (const std::string& error : passedOn) {
+        ASSERT_FALSE(error.empty()) << "SDL names a null handle";
+    }
+    struct Case {
+        const char* label;
+        SDL_Renderer* renderer;
+        TTF_Font* font;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {"no font", canvas.renderer(), nullptr, "Click to Start"},
+        {"empty text: no surface", canvas.renderer(), font.get(), ""},
+        {"no renderer: no texture", nullptr, font.get(), "GAME OVER"},
+        {"a line wider than any window", canvas.renderer(), font.get(), std::string(2000, 'W')},
+    };
+    const SDL_Color white{255, 255, 255, 255};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Once first, so SDL's own first-use allocations are not counted.
+        drawText(c.renderer, c.font, c.text, 10, 10, white);
+        SDL_ClearError();
+        const int allocationsBefore = SDL_GetNumAllocations();
+        drawText(c.renderer, c.font, c.text, 10, 10, white);
+        EXPECT_EQ(SDL_GetNumAllocations(), allocationsBefore) << "a surface or texture left over";
+        const std::string error = SDL_GetError();
+        for (const std::string& nullHandle : passedOn) {
+            EXPECT_NE(error, nullHandle) << "a null handle was passed on";
+        }
+    }
     const SDL_Rect all{0, 0, canvas.width(), canvas.height()};
     EXPECT_EQ(canvas.count(all, 0, 0, 0), canvas.width() * canvas.height());
 }
@@ -99,7 +145,7 @@ TEST_F(DrawTextTest, NullFontDrawsNothing) {
 // sets white once for the circle.
 TEST(DrawColour, EachRoutineLeavesTheDrawColourAsItWas) {
     Canvas canvas;
-    FontPtr font(TTF_OpenFont("./res/font.ttf", fontPointSize));
+    FontPtr font(TTF_OpenFont(fontPath, fontPointSize));
     ASSERT_NE(font, nullptr) << TTF_GetError();
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 2, 2, 32, SDL_PIXELFORMAT_ARGB8888);
     ASSERT_NE(surface, nullptr);

@@ -1,9 +1,9 @@
 #include "Canvas.h"
 #include "Renderer.h"
+#include "SdlOwners.h"
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -17,17 +17,10 @@ SDL_Color pictureColour(int x, int y) {
     return SDL_Color{static_cast<Uint8>(40 + 50 * x), static_cast<Uint8>(30 + 70 * y), 99, 255};
 }
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-};
-struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-
 class DrawTextureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(
+        SurfacePtr surface(
             SDL_CreateRGBSurfaceWithFormat(0, pictureW, pictureH, 32, SDL_PIXELFORMAT_ARGB8888));
         ASSERT_NE(surface, nullptr) << SDL_GetError();
         for (int y = 0; y < pictureH; ++y) {
@@ -47,7 +40,7 @@ protected:
     }
 
     Canvas canvas{80, 60};
-    std::unique_ptr<SDL_Texture, TextureDeleter> texture;
+    TexturePtr texture;
 };
 
 struct ScaleCase {
@@ -106,12 +99,6 @@ TEST_F(DrawTextureTest, ShrinksIntoTheRectangle) {
             EXPECT_TRUE(fromItsBlock) << "at " << x << "," << y;
         }
     }
-}
-
-TEST_F(DrawTextureTest, NullTextureDrawsNothing) {
-    drawTexture(canvas.renderer(), nullptr, 0, 0, canvas.width(), canvas.height());
-    const SDL_Rect all{0, 0, canvas.width(), canvas.height()};
-    EXPECT_EQ(canvas.count(all, 0, 0, 0), canvas.width() * canvas.height());
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "InGameStateProbe.h"
 
 #include "assets/Assets.h"
+#include "assets/BigEndian.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
@@ -251,8 +252,7 @@ TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
     EXPECT_TRUE(IMG_isPNG(memory));
     SDL_RWclose(memory);
     const uint8_t* ihdr = &png[12];
-    const uint32_t stored =
-        (uint32_t{png[29]} << 24) | (uint32_t{png[30]} << 16) | (uint32_t{png[31]} << 8) | png[32];
+    const uint32_t stored = bigendian::read32(&png[29]);
     EXPECT_EQ(crc32(ihdr, 17), stored);
 }
 

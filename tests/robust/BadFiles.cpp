@@ -1,6 +1,7 @@
 #include "BadFiles.h"
 
 #include "PngEncoder.h"
+#include "assets/BigEndian.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -167,23 +168,15 @@ uint32_t crc32(const uint8_t* bytes, size_t length) {
 
 namespace {
 
-void putBigEndian32(Bytes& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
-void putBigEndian16(Bytes& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
+using bigendian::put16;
+using bigendian::put32;
 
 void putChunk(Bytes& out, const char* type, const Bytes& data) {
-    putBigEndian32(out, static_cast<uint32_t>(data.size()));
+    put32(out, static_cast<uint32_t>(data.size()));
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    putBigEndian32(out, crc32(&out[start], out.size() - start));
+    put32(out, crc32(&out[start], out.size() - start));
 }
 
 void saveSurface(SDL_Surface* surface, const fs::path& path, bool asBmp) {
@@ -201,15 +194,15 @@ void saveSurface(SDL_Surface* surface, const fs::path& path, bool asBmp) {
 // An sfnt header whose one table lies 4 GiB beyond the end of the file.
 Bytes fontClaimingHugeTables() {
     Bytes out;
-    putBigEndian32(out, 0x00010000); // TrueType outlines
-    putBigEndian16(out, 1);          // one table
-    putBigEndian16(out, 16);
-    putBigEndian16(out, 0);
-    putBigEndian16(out, 0);
+    put32(out, 0x00010000); // TrueType outlines
+    put16(out, 1);          // one table
+    put16(out, 16);
+    put16(out, 0);
+    put16(out, 0);
     out.insert(out.end(), {'h', 'e', 'a', 'd'});
-    putBigEndian32(out, 0);           // checksum
-    putBigEndian32(out, 0xfffffff0u); // offset
-    putBigEndian32(out, 0xfffffff0u); // length
+    put32(out, 0);           // checksum
+    put32(out, 0xfffffff0u); // offset
+    put32(out, 0xfffffff0u); // length
     return out;
 }
 
@@ -230,9 +223,7 @@ png::Picture pictureOf(const fs::path& good) {
         for (int x = 0; x < rgba->w; ++x) {
             const uint8_t* p = row + 4 * x;
             // Every wholly transparent pixel is one colour.
-            pixels.push_back(p[3] == 0 ? 0u
-                                       : (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) |
-                                             (uint32_t{p[2]} << 8) | p[3]);
+            pixels.push_back(p[3] == 0 ? 0u : bigendian::read32(p));
         }
     }
     png::Picture picture;
@@ -426,17 +417,13 @@ uint32_t tableSum(const Bytes& font, size_t offset, size_t length, bool isHead) 
     return sum;
 }
 
-uint32_t readBigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
 Bytes brokenFont(const fs::path& good, Fault fault) {
     Bytes font = readBytes(good);
-    const size_t tables = (size_t{font[4]} << 8) | font[5];
+    const size_t tables = bigendian::read16(&font[4]);
     for (size_t i = 0; i < tables; ++i) {
         uint8_t* record = &font[12 + 16 * i];
-        const size_t offset = readBigEndian32(record + 8);
-        const size_t length = readBigEndian32(record + 12);
+        const size_t offset = bigendian::read32(record + 8);
+        const size_t length = bigendian::read32(record + 12);
         if (fault == Fault::DamagedTable && std::memcmp(record, "glyf", 4) == 0) {
             for (size_t at = offset + length / 4; at < offset + length / 2; at += 3) {
                 font[at] ^= 0xff;
@@ -446,9 +433,7 @@ Bytes brokenFont(const fs::path& good, Fault fault) {
             font[offset + 18] = 0; // units per em: 33, as the fuzzer found
             font[offset + 19] = 33;
             const uint32_t sum = tableSum(font, offset, length, true);
-            for (int k = 0; k < 4; ++k) {
-                record[4 + k] = static_cast<uint8_t>(sum >> (24 - 8 * k));
-            }
+            bigendian::write32(record + 4, sum);
         }
     }
     return font;
@@ -459,8 +444,8 @@ Bytes brokenFont(const fs::path& good, Fault fault) {
 Bytes pngClaiming(uint32_t width, uint32_t height) {
     Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     Bytes header;
-    putBigEndian32(header, width);
-    putBigEndian32(header, height);
+    put32(header, width);
+    put32(header, height);
     header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
     putChunk(out, "IHDR", header);
     // A complete zlib stream of one empty stored block: far too little data

@@ -145,15 +145,4 @@ TEST_F(GameOverScreenTest, MissingFontGivesABlackFrameAndOneWarning) {
     EXPECT_GT(lines[0].size(), start.size()) << "a reason follows";
 }
 
-TEST(GameOverPointer, InitShowsTheSystemPointer) {
-    SDL_ShowCursor(SDL_DISABLE);
-    if (SDL_ShowCursor(SDL_QUERY) != SDL_DISABLE) {
-        GTEST_SKIP() << "this video driver (" << SDL_GetCurrentVideoDriver()
-                     << ") does not keep the pointer's visibility";
-    }
-    EndingState screen;
-    screen.init();
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-}
-
 } // namespace

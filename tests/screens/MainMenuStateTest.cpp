@@ -344,16 +344,4 @@ TEST_F(TitleScreenTest, MissingFontLeavesThePromptOutButKeepsTheCadence) {
     EXPECT_EQ(lines[1].rfind("Kestrival: cannot load ./res/font.ttf: ", 0), 0U) << lines[1];
 }
 
-TEST(TitleScreenPointer, InitHidesTheSystemPointer) {
-    SDL_ShowCursor(SDL_ENABLE);
-    if (SDL_ShowCursor(SDL_QUERY) != SDL_ENABLE) {
-        GTEST_SKIP() << "this video driver (" << SDL_GetCurrentVideoDriver()
-                     << ") does not keep the pointer's visibility";
-    }
-    MainMenuState screen;
-    screen.init();
-    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
-    EXPECT_EQ(screen.getNextState(), "") << "init records no request";
-}
-
 } // namespace

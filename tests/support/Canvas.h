@@ -1,14 +1,17 @@
 #pragma once
 
+#include "WindowSize.h"
+
 #include <SDL.h>
 
 #include <cstdint>
 
-// A 700 by 500 software renderer drawing into a surface, so a test can draw
-// as a screen does and read every pixel back without a window.
+// A software renderer of the window's size (or another) drawing into a
+// surface, so a test can draw as a screen does and read every pixel back
+// without a window.
 class Canvas {
 public:
-    explicit Canvas(int width = 700, int height = 500);
+    explicit Canvas(int width = windowW, int height = windowH);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;

@@ -1,19 +1,23 @@
 #include "FontBuilder.h"
 
+#include "assets/BigEndian.h"
+
 #include <stdexcept>
 
 namespace font {
 
 namespace {
 
-void put16(Bytes& out, uint16_t value) {
-    out.push_back(static_cast<uint8_t>(value >> 8));
-    out.push_back(static_cast<uint8_t>(value));
-}
+using bigendian::put16;
+using bigendian::put32;
 
-void put32(Bytes& out, uint32_t value) {
-    put16(out, static_cast<uint16_t>(value >> 16));
-    put16(out, static_cast<uint16_t>(value));
+// Where a field of length bytes at `at` starts; a field past the end is the
+// test's own mistake, so it throws.
+template <typename Buffer> auto fieldAt(Buffer& bytes, size_t at, size_t length) {
+    if (!bigendian::within(bytes.size(), at, length)) {
+        throw std::out_of_range("a field past the end of the font");
+    }
+    return bytes.data() + at;
 }
 
 uint32_t sumOf(const Bytes& bytes, size_t from, size_t length) {
@@ -126,7 +130,7 @@ std::vector<Table> tablesOf(const Metrics& metrics) {
 }
 
 std::vector<Table> tablesIn(const Bytes& file) {
-    const size_t count = (size_t{file.at(4)} << 8) | file.at(5);
+    const size_t count = bigendian::read16(fieldAt(file, 4, 2));
     std::vector<Table> tables;
     for (size_t i = 0; i < count; ++i) {
         const size_t record = 12 + 16 * i;
@@ -192,7 +196,7 @@ Bytes file(const std::vector<Table>& tables) {
 }
 
 size_t recordOf(const Bytes& file, const std::string& tag, int n) {
-    const size_t count = (size_t{file.at(4)} << 8) | file.at(5);
+    const size_t count = bigendian::read16(fieldAt(file, 4, 2));
     for (size_t i = 0; i < count; ++i) {
         const size_t record = 12 + 16 * i;
         if (std::string(file.begin() + static_cast<long>(record),
@@ -205,18 +209,15 @@ size_t recordOf(const Bytes& file, const std::string& tag, int n) {
 }
 
 uint32_t read32(const Bytes& bytes, size_t at) {
-    return (uint32_t{bytes.at(at)} << 24) | (uint32_t{bytes.at(at + 1)} << 16) |
-           (uint32_t{bytes.at(at + 2)} << 8) | bytes.at(at + 3);
+    return bigendian::read32(fieldAt(bytes, at, 4));
 }
 
 void write16(Bytes& bytes, size_t at, uint16_t value) {
-    bytes.at(at) = static_cast<uint8_t>(value >> 8);
-    bytes.at(at + 1) = static_cast<uint8_t>(value);
+    bigendian::write16(fieldAt(bytes, at, 2), value);
 }
 
 void write32(Bytes& bytes, size_t at, uint32_t value) {
-    write16(bytes, at, static_cast<uint16_t>(value >> 16));
-    write16(bytes, at + 2, static_cast<uint16_t>(value));
+    bigendian::write32(fieldAt(bytes, at, 4), value);
 }
 
 } // namespace font

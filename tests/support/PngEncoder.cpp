@@ -1,5 +1,7 @@
 #include "PngEncoder.h"
 
+#include "assets/BigEndian.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -9,16 +11,6 @@
 namespace png {
 
 namespace {
-
-void putBigEndian32(Bytes& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
-uint32_t readBigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
 
 // One row of samples packed at the picture's depth, most significant first.
 Bytes packRow(const Picture& picture, const std::vector<uint16_t>& samples) {
@@ -128,19 +120,19 @@ Bytes compress(const Bytes& raw, int level) {
 
 Bytes chunk(const char* type, const Bytes& data) {
     Bytes out;
-    putBigEndian32(out, static_cast<uint32_t>(data.size()));
+    bigendian::put32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
     const uLong crc =
         crc32(crc32(0L, Z_NULL, 0), out.data() + 4, static_cast<uInt>(out.size() - 4));
-    putBigEndian32(out, static_cast<uint32_t>(crc));
+    bigendian::put32(out, static_cast<uint32_t>(crc));
     return out;
 }
 
 Bytes headerData(const Picture& picture) {
     Bytes out;
-    putBigEndian32(out, picture.width);
-    putBigEndian32(out, picture.height);
+    bigendian::put32(out, picture.width);
+    bigendian::put32(out, picture.height);
     out.insert(out.end(), {picture.depth, picture.colourType, 0, 0,
                            static_cast<uint8_t>(picture.interlaced ? 1 : 0)});
     return out;
@@ -171,7 +163,7 @@ std::vector<Bytes> chunksOf(const Bytes& file) {
     std::vector<Bytes> chunks;
     size_t at = 8;
     while (file.size() >= at + 12) {
-        const size_t length = readBigEndian32(&file[at]);
+        const size_t length = bigendian::read32(&file[at]);
         if (file.size() < at + 12 + length) {
             break;
         }

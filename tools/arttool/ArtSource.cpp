@@ -1,4 +1,5 @@
 #include "ArtSource.h"
+#include "SurfacePtr.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -99,11 +100,6 @@ std::optional<Colour> parseHex(std::string text) {
     c.a = 255;
     return c;
 }
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 } // namespace
 

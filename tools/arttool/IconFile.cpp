@@ -1,4 +1,5 @@
 #include "IconFile.h"
+#include "SurfacePtr.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -35,11 +36,6 @@ void putLittle32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     putLittle16(out, value & 0xffff);
     putLittle16(out, value >> 16);
 }
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // An SDL stream that appends whatever is written to a byte vector.
 size_t appendToVector(SDL_RWops* stream, const void* data, size_t size, size_t count) {

@@ -3,6 +3,7 @@
 // is due, and play keeps its speed whatever the display.
 #include "platform/MainLoop.h"
 #include "timing/FrameGate.h"
+#include "timing/FrameRate.h"
 
 #include <SDL.h>
 
@@ -16,7 +17,7 @@ namespace {
 struct PageLoop {
     std::function<bool()> pass;
     std::function<void()> finish;
-    FrameGate gate{60};
+    FrameGate gate{gameFrameRate};
 };
 
 PageLoop* page = nullptr;
