@@ -13,12 +13,12 @@
 
 TITLE_LOGO_AREA="235 100 230 125"
 TITLE_PROMPT_AREA="190 320 180 28"
-# Measured with the shipped art and font: the logo lights 10332 of its
-# 28750 pixels and the prompt 1292. The floors leave room for a renderer
-# that smooths edges differently, and still fail on a missing or misplaced
-# picture or line.
-TITLE_LOGO_LIT_MIN=8000
-TITLE_PROMPT_LIT_MIN=1000
+# With the shipped art and font the logo lights 10332 of its 28750 pixels
+# and the prompt 1292, the same on X11, Wayland and Wine. The floors leave a
+# tenth for a renderer that smooths edges otherwise, and still fail on a
+# picture or a line that is missing, cut or out of place.
+TITLE_LOGO_LIT_MIN=9300
+TITLE_PROMPT_LIT_MIN=1160
 # The pointer's circle: a ring of radius 10, 56 points.
 TITLE_POINTER_PIXELS=56
 TITLE_PROBLEM=""
