@@ -9,8 +9,10 @@
 # taken from the build, so a picture the build forgets to install shows up.
 GAME_FILES="background.png player.png opponent.png heart.png damage.png logo.png font.ttf"
 
-# fail ends the test; problem names a fault and goes on, so one run lists
-# every fault of a tree, and end_checks then fails the test.
+# The scripts' job count (kestrival_jobs). Then the tests' failures: fail
+# ends the test; problem names a fault and goes on, so one run lists every
+# fault of a tree, and end_checks then fails the test.
+. "$SOURCE_DIR/scripts/lib/common.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../support/fail.sh"
 
 # check_layout PREFIX LAUNCHER_DIR: everything a player needs, where the

@@ -39,8 +39,7 @@ while IFS= read -r line; do
 done < <(grep -E '^(CMAKE_BUILD_TYPE|CMAKE_CXX_COMPILER|CMAKE_CXX_FLAGS|CMAKE_EXE_LINKER_FLAGS|KESTRIVAL_[A-Z_]+):' \
     "$BUILD_DIR/CMakeCache.txt" | grep -vE '^KESTRIVAL_(TESTS|BENCHMARKS):')
 build="$scratch/second/build"
-jobs=$(nproc)
-[ "$jobs" -le 4 ] || jobs=4
+jobs=$(kestrival_jobs 4)
 {
     "$CMAKE" -S "$scratch/elsewhere/sources" -B "$build" "${settings[@]}" -DKESTRIVAL_TESTS=OFF -DKESTRIVAL_BENCHMARKS=OFF &&
         "$CMAKE" --build "$build" -j "$jobs" &&

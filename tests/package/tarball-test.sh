@@ -42,8 +42,7 @@ tar xzf "$tarball" -C "$scratch/unpacked" || fail "cannot unpack"
 tree="$scratch/unpacked/kestrival-$VERSION"
 # The build runs beside other tests: at most four jobs, however the
 # command asks for them.
-jobs=$(nproc)
-[ "$jobs" -le 4 ] || jobs=4
+jobs=$(kestrival_jobs 4)
 (cd "$tree" && nproc() { echo "$jobs"; } && export -f nproc && eval "$commands") >"$scratch/build.log" 2>&1 ||
     { tail -n 30 "$scratch/build.log" >&2; fail "the README's build commands failed in the unpacked tarball"; }
 [ -x "$tree/build/kestrival" ] || fail "no build/kestrival after the build"
