@@ -35,7 +35,7 @@ for group in build test windows web; do
         problem "the README lists for '$group': $(echo $listed); setup-deps installs: $(echo $installed)"
 done
 for script in play test; do
-    groups=$(sed -n 's|^scripts/setup-deps ||p' "$SOURCE_DIR/scripts/$script")
+    groups=$(sed -n 's|^[[:space:]]*scripts/setup-deps ||p' "$SOURCE_DIR/scripts/$script")
     printf '%s\n' "$dependencies" | grep -q "\`scripts/$script\` installs $(printf '%s' "$groups" | sed 's/\([a-z]*\)/`\1`/g; s/` `/` and `/g')[,)]" ||
         problem "the README does not say that scripts/$script installs '$groups'"
 done
