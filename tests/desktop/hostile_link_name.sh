@@ -21,7 +21,7 @@ expected='Kestrival: cannot load ./res/font.ttf: a symbolic link to nowhere\x1b[
 
 xvfb_start || fail "no virtual display"
 game_start "$folder" "$GAME" 2>"$errors" || fail "the game window did not appear"
-retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
+retry 10 title_shown without-prompt || fail "the title screen (black corners, logo) did not appear"
 press Escape
 game_wait_exit 2 || fail "Escape did not end the game within 2 s"
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after Escape, expected 0"

@@ -22,7 +22,7 @@ expected="Kestrival: cannot load ./res/font.ttf: not a regular file but a named 
 xvfb_start || fail "no virtual display"
 for way in Escape close; do
   game_start "$folder" "$GAME" 2>"$errors" || fail "the game window did not appear"
-  retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
+  retry 10 title_shown without-prompt || fail "the title screen without its prompt did not appear: $TITLE_PROBLEM"
   started=$(date +%s%N)
   if [ "$way" = Escape ]; then
     press Escape

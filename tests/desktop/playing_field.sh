@@ -36,7 +36,7 @@ moved_x=$OUTLINE_X
 echo "holding D moved the player from x $((start_x - 20)) to $((moved_x - 20))"
 
 press Escape
-retry 10 title_shown || fail "Escape on the field did not bring back the title screen"
+retry 10 title_shown || fail "Escape on the field did not bring back the title screen: $TITLE_PROBLEM"
 
 click_window
 retry 10 field_shown || fail "a click on the title screen did not resume the field"
@@ -44,7 +44,7 @@ retry 10 find_player_outline || fail "no outline after resuming"
 [ "$OUTLINE_X" -eq "$moved_x" ] || fail "resumed with the outline at x $OUTLINE_X, left at $moved_x"
 
 press Escape
-retry 10 title_shown || fail "Escape did not bring back the title screen a second time"
+retry 10 title_shown || fail "Escape did not bring back the title screen a second time: $TITLE_PROBLEM"
 press Escape
 game_wait_exit 10 || fail "Escape on the title screen did not end the game"
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS, expected 0"

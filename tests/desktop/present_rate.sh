@@ -43,7 +43,7 @@ count_presents() {
 xvfb_start -ardelay 10000 || fail "no virtual display"
 game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" "$GAME" ||
   fail "the game window did not appear"
-retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
+retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 click_window
 retry 10 field_shown || fail "a click did not start the playing field"
 press h

@@ -17,9 +17,6 @@ if [ -n "${KESTRIVAL_EXPECT_APP_ID:-}" ]; then
   [ "$wm_class" = "\"$KESTRIVAL_EXPECT_APP_ID\", \"$KESTRIVAL_EXPECT_APP_ID\"" ] ||
     fail "the window's WM_CLASS is $wm_class, not the menu entry's $KESTRIVAL_EXPECT_APP_ID"
 fi
-# The prompt "Click to Start" is drawn from (190, 320) in some colour.
-[ "$(nonblack "$LAST_SHOT" 190 320 160 28)" -gt 50 ] || fail "no prompt at (190, 320)"
-
 # The circle has radius 10 and its outermost pixels lie 9 from the centre;
 # before the mouse comes there, that spot is plain black.
 ring=("359 420" "341 420" "350 411" "350 429")

@@ -46,14 +46,14 @@ CASES
 # that libdecor's plugin draws at the right end of the title bar, 24 pixels
 # high above the picture.
 game_start "$PWD" "$GAME" || fail "the game window did not appear"
-retry 10 title_shown || fail "the title screen did not appear"
+retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 game_pointer 684 -12 click 1
 game_wait_exit 10 || fail "a click on the title bar's close button did not end the game"
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after the close button, expected 0"
 echo "the title bar's close button ends the game with status 0"
 
 game_start "$PWD" "$GAME" || fail "the game window did not appear"
-retry 10 title_shown || fail "the title screen did not appear"
+retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 socket="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 weston_stop
 game_wait_exit 5 || fail "the game went on running after weston ended"

@@ -6,6 +6,7 @@
 #   wayland_test.sh SHOTS SCRIPT ARGS...   (SCRIPT runs as SCRIPT ARGS... SHOTS,
 #                                           from the folder that holds res/)
 set -u
+source "$(dirname "$0")/../support/fail.sh"
 shots=$1
 script=$2
 shift 2
@@ -20,9 +21,8 @@ status=$?
 [ "$status" -eq 0 ] || exit "$status"
 
 foreign=$(grep -v '^Kestrival: ' "$GAME_ERRORS")
-if [ -n "$foreign" ]; then
-  echo "FAIL: on Wayland the game's stderr holds lines that are not the game's:" >&2
-  printf '%s\n' "$foreign" | sed 's/^/      /' >&2
-  exit 1
-fi
+fail_details() {
+  printf '%s\n' "$foreign" | sed 's/^/      /'
+}
+[ -z "$foreign" ] || fail "on Wayland the game's stderr holds lines that are not the game's:"
 echo "the game's stderr on Wayland: $(wc -l <"$GAME_ERRORS") lines, none but its own"

@@ -1,12 +1,15 @@
 # What the window tests share on top of xvfb.sh: checks of what the player
 # sees, each answering through its status so `retry` can wait for a screen to
-# appear, and a failure that says what was expected and keeps the picture.
+# appear, and a failure (tests/support/fail.sh) that says what was expected
+# and names the last picture.
 #
 # A test script sources this with SHOTS set to a folder for its screenshots.
 # With KESTRIVAL_TEST_DISPLAY=wayland the game runs on weston instead of
 # straight on the X display (weston.sh).
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/title_check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../support/fail.sh"
 tools="Xvfb xdotool import convert awk"
 # KESTRIVAL_TEST_DISPLAY=wayland: the same test with the game on weston.
 if [ "${KESTRIVAL_TEST_DISPLAY:-x11}" = wayland ]; then
@@ -26,17 +29,12 @@ mkdir -p "$SHOTS"
 SHOT_COUNT=0
 LAST_SHOT=""
 
-# The playing field's area below the heads-up display, where the title
-# screen is black apart from the logo, the prompt and the pointer circle.
+# The playing field's area below the heads-up display.
 FIELD_AREA="0 60 700 440"
 FIELD_PIXELS=$((700 * 440))
-LOGO_AREA="235 100 230 125"
-LOGO_PIXELS=$((230 * 125))
 
-fail() {
-  echo "FAIL: $*" >&2
-  [ -n "$LAST_SHOT" ] && echo "      last screenshot: $LAST_SHOT" >&2
-  exit 1
+fail_details() {
+  [ -z "$LAST_SHOT" ] || echo "      last screenshot: $LAST_SHOT"
 }
 
 # Takes a numbered screenshot and leaves its path in LAST_SHOT.
@@ -50,18 +48,13 @@ is_colour() { # FILE X Y "R G B"
   [ "$(pixel "$1" "$2" "$3")" = "$4" ]
 }
 
-# The title screen: black, with the logo drawn in its rectangle. Pure black
-# is what the screen clears to; any art leaves many other pixels in the logo.
+# The title screen (title_check.sh); without-prompt when the font is not
+# to be had. When it never came, TITLE_PROBLEM says what the last picture
+# lacked.
 title_shown() {
+  TITLE_PROBLEM="no screenshot"
   shoot title || return 1
-  local x y
-  for x in 0 699; do
-    for y in 0 499; do
-      is_colour "$LAST_SHOT" "$x" "$y" "0 0 0" || return 1
-    done
-  done
-  [ "$(nonblack "$LAST_SHOT" $FIELD_AREA)" -lt $((FIELD_PIXELS / 10)) ] &&
-    [ "$(nonblack "$LAST_SHOT" $LOGO_AREA)" -gt $((LOGO_PIXELS / 20)) ]
+  title_check "$LAST_SHOT" "$@"
 }
 
 # The playing field: its background fills the window where the title is
@@ -113,7 +106,7 @@ steady_outline() {
 start_on_title() {
   xvfb_start -ardelay 10000 || fail "no virtual display"
   game_start "$PWD" "$GAME" || fail "the game window did not appear"
-  retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
+  retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 }
 
 # Mouse buttons and keys go to the game's window as a player's would.

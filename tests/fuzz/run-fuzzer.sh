@@ -8,7 +8,8 @@
 # (default "screens assets"). Exits non-zero when a fuzzer finds a crash;
 # the reproducer is left in the build folder.
 set -euo pipefail
-source_dir="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../../scripts/lib/common.sh"
+source_dir=$KESTRIVAL_ROOT
 build_dir="$(realpath -m "${1:-$source_dir/build-fuzz}")"
 seconds="${KESTRIVAL_FUZZ_SECONDS:-60}"
 read -r -a targets <<<"${KESTRIVAL_FUZZ_TARGETS:-screens assets}"
@@ -31,7 +32,7 @@ for target in "${targets[@]}"; do
   build_targets+=("kestrival_fuzz_$target")
   [ "$target" = assets ] && build_targets+=(kestrival_fuzz_seeds)
 done
-cmake --build "$build_dir" -j "$(nproc)" --target "${build_targets[@]}"
+cmake --build "$build_dir" -j "$(kestrival_jobs)" --target "${build_targets[@]}"
 
 run_target() { # NAME: runs one fuzzer, leaves its exit status in $build_dir/fuzz-NAME.status
   local name="$1" corpus="$build_dir/fuzz-corpus-$1" artifacts="$build_dir/fuzz-artifacts-$1/"

@@ -26,8 +26,9 @@
 # the window, package and benchmark tests, and the two that read sources
 # rather than run them (the format check, the Windows entry point's compile).
 set -euo pipefail
-here="$(cd "$(dirname "$0")" && pwd)"
-tree="$(cd "$here/../.." && pwd)"
+. "$(dirname "$0")/../../scripts/lib/common.sh"
+tree=$KESTRIVAL_ROOT
+here=$tree/tests/mutation
 
 list="$here/faults.tsv"
 sanitize=""

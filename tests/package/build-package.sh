@@ -10,10 +10,10 @@ command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is missing"; exit 77; }
 
 rm -rf "$out"
 mkdir -p "$out"
-"$CPACK" -G DEB --config "$CPACK_CONFIG" -B "$out" || { echo "FAIL: cpack failed" >&2; exit 1; }
+"$CPACK" -G DEB --config "$CPACK_CONFIG" -B "$out" || fail "cpack failed"
 
 # Exactly one, so the tests after this one cannot pick up a stale package.
 debs=("$out"/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: expected one .deb in $out, found: ${debs[*]}" >&2; exit 1; }
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "expected one .deb in $out, found: ${debs[*]}"
 rm -rf "$out/_CPack_Packages"
 echo "built ${debs[0]}"

@@ -47,7 +47,7 @@ for BIN_DIR in games bin; do
         [ -n "$how" ] || continue
         launch "$dir" 0 env PATH="$prefix/$BIN_DIR:$PATH" "$cmd"
         if [ "$status" -ne 0 ] || [ "$(cat "$STAND_IN_LOG" 2>/dev/null)" != "$data" ]; then
-            fail "$BIN_DIR, $how: status $status, game started in '$(cat "$STAND_IN_LOG" 2>/dev/null)', not '$data'; $(cat "$stderr")"
+            problem "$BIN_DIR, $how: status $status, game started in '$(cat "$STAND_IN_LOG" 2>/dev/null)', not '$data'; $(cat "$stderr")"
         fi
     done <<CASES
 absolute path from /|/|$prefix/$BIN_DIR/kestrival
@@ -61,7 +61,7 @@ BIN_DIR=games
 
 for expected in 0 1 2 42 255; do
     launch / "$expected" "$prefix/$BIN_DIR/kestrival"
-    [ "$status" -eq "$expected" ] || fail "the game exited with $expected, the launcher with $status"
+    [ "$status" -eq "$expected" ] || problem "the game exited with $expected, the launcher with $status"
 done
 
 # A tree that lost the game's pictures, its program or its data folder: a
@@ -72,10 +72,10 @@ while IFS='|' read -r gone away back named; do
     [ -n "$gone" ] || continue
     eval "$away"
     launch / 0 "$prefix/$BIN_DIR/kestrival"
-    [ "$status" -ne 0 ] || fail "no $gone, yet the launcher succeeded"
+    [ "$status" -ne 0 ] || problem "no $gone, yet the launcher succeeded"
     grep '^Kestrival: cannot find the game ' "$stderr" | grep -qF "$named" ||
-        fail "no $gone: the message does not name $named: $(cat "$stderr")"
-    [ ! -e "$STAND_IN_LOG" ] || fail "no $gone, yet the game was started"
+        problem "no $gone: the message does not name $named: $(cat "$stderr")"
+    [ ! -e "$STAND_IN_LOG" ] || problem "no $gone, yet the game was started"
     eval "$back"
 done <<CASES
 res folder|mv "\$prefix/\$DATA_DIR/res" "\$prefix/\$DATA_DIR/res.away"|mv "\$prefix/\$DATA_DIR/res.away" "\$prefix/\$DATA_DIR/res"|$DATA_DIR/res
@@ -85,7 +85,7 @@ CASES
 
 # Everything back: it starts again.
 launch / 0 "$prefix/$BIN_DIR/kestrival"
-[ "$status" -eq 0 ] || fail "with the tree restored the launcher fails: $(cat "$stderr")"
+[ "$status" -eq 0 ] || problem "with the tree restored the launcher fails: $(cat "$stderr")"
 
 # An install folder whose name would colour the terminal and forge a line of
 # ours, with the game gone: still one line, no control byte, the name escaped.
@@ -93,12 +93,12 @@ hostile="$scratch/$(printf 'x\033[31mRED\nKestrival: forged\r\a\377')"
 mkdir -p "$hostile/games"
 cp "$LAUNCHER" "$hostile/games/kestrival"
 launch / 0 "$hostile/games/kestrival"
-[ "$status" -ne 0 ] || fail "a tree without the game, yet the launcher succeeded"
-[ "$(wc -l <"$stderr")" -eq 1 ] || fail "a hostile folder name: not one line: $(od -c "$stderr" | head)"
+[ "$status" -ne 0 ] || problem "a tree without the game, yet the launcher succeeded"
+[ "$(wc -l <"$stderr")" -eq 1 ] || problem "a hostile folder name: not one line: $(od -c "$stderr" | head)"
 LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$stderr") &&
-    fail "a hostile folder name: a control byte on stderr: $(od -c "$stderr" | head)"
+    problem "a hostile folder name: a control byte on stderr: $(od -c "$stderr" | head)"
 grep -qF 'x\x1b[31mRED\nKestrival: forged\r\x07\xff/games/' "$stderr" ||
-    fail "a hostile folder name is not shown escaped: $(cat "$stderr")"
+    problem "a hostile folder name is not shown escaped: $(cat "$stderr")"
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "launcher: all cases passed"

@@ -6,7 +6,7 @@ set -u
 . "$(dirname "$0")/layout.sh"
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { echo "FAIL: no package in $DEB_DIR" >&2; exit 1; }
+[ -n "$deb" ] || fail "no package in $DEB_DIR"
 command -v lintian >/dev/null || { echo "SKIP: lintian is missing"; exit 77; }
 
 rm -rf "$scratch"
@@ -23,22 +23,22 @@ run_lintian() {
 }
 
 run_lintian "$deb"
-[ "$status" -eq 0 ] || fail "lintian ended with status $status"
+[ "$status" -eq 0 ] || problem "lintian ended with status $status"
 tags=$(cat "$scratch/report")
 bad=$(printf '%s\n' "$tags" | grep -E '^(E|W): ')
-[ -z "$bad" ] || fail "lintian errors or warnings:"$'\n'"$bad"
+[ -z "$bad" ] || problem "lintian errors or warnings:"$'\n'"$bad"
 
 # The same package without its copyright file: lintian must see that, or
 # the clean report above proves nothing.
-dpkg-deb -R "$deb" "$scratch/unpacked" || { echo "FAIL: dpkg-deb -R failed" >&2; exit 1; }
+dpkg-deb -R "$deb" "$scratch/unpacked" || fail "dpkg-deb -R failed"
 rm "$scratch/unpacked/usr/$DOC_DIR/copyright"
 (cd "$scratch/unpacked/DEBIAN" && grep -v " usr/$DOC_DIR/copyright\$" md5sums >md5sums.new && mv md5sums.new md5sums)
 dpkg-deb --root-owner-group -b "$scratch/unpacked" "$scratch/broken.deb" >/dev/null ||
-    { echo "FAIL: dpkg-deb -b failed" >&2; exit 1; }
+    fail "dpkg-deb -b failed"
 run_lintian "$scratch/broken.deb"
 grep -q '^E: kestrival: no-copyright-file' "$scratch/report" ||
-    fail "lintian missed the removed copyright file: $(cat "$scratch/report")"
+    problem "lintian missed the removed copyright file: $(cat "$scratch/report")"
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "lintian: no errors or warnings; remaining tags:"
 printf '%s\n' "$tags"

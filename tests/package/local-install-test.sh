@@ -18,7 +18,7 @@ mkdir -p "$home/bin" "$scratch/elsewhere"
 # install_into PREFIX: cmake --install with the scratch home as $HOME.
 install_into() {
     HOME="$home" "$CMAKE" --install "$BUILD_DIR" --prefix "$1" >"$scratch/install.log" 2>&1 ||
-        { cat "$scratch/install.log" >&2; echo "FAIL: cmake --install --prefix $1 failed" >&2; exit 1; }
+        { cat "$scratch/install.log" >&2; fail "cmake --install --prefix $1 failed"; }
 }
 
 install_into "$prefix"
@@ -28,9 +28,9 @@ ln -s ../.local/bin/kestrival "$home/bin/kestrival"
 (cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$home/bin/kestrival") \
     >/dev/null 2>"$scratch/stderr"
 status=$?
-[ "$status" -eq 1 ] || fail "without a display the installed game ended with status $status, not 1"
+[ "$status" -eq 1 ] || problem "without a display the installed game ended with status $status, not 1"
 grep -q '^Kestrival: cannot open the window: ' "$scratch/stderr" ||
-    fail "the installed game was not reached: $(cat "$scratch/stderr")"
+    problem "the installed game was not reached: $(cat "$scratch/stderr")"
 
 title_screen_check "$scratch/run" "$scratch/elsewhere" "$home/bin/kestrival"
 [ $? -ne 77 ] || echo "SKIP: the title screen check"
@@ -39,5 +39,5 @@ title_screen_check "$scratch/run" "$scratch/elsewhere" "$home/bin/kestrival"
 install_into "$scratch/opt/kestrival"
 check_layout "$scratch/opt/kestrival" games
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "local install: all checks passed"

@@ -19,9 +19,9 @@ if command -v desktop-file-validate >/dev/null; then
     report=$(desktop-file-validate "$DESKTOP_SOURCE" 2>&1)
     status=$?
     problems=$(printf '%s\n' "$report" | grep -v -e '^$' -e 'hint:')
-    [ "$status" -eq 0 ] && [ -z "$problems" ] || fail "desktop-file-validate: $report"
+    [ "$status" -eq 0 ] && [ -z "$problems" ] || problem "desktop-file-validate: $report"
     sed -n 's/^Categories=//p' "$DESKTOP_SOURCE" | tr ';' '\n' | grep -qx Game ||
-        fail "the menu entry is not in the Game category"
+        problem "the menu entry is not in the Game category"
 else
     echo "SKIP: desktop-file-validate (package desktop-file-utils) is missing"
 fi
@@ -29,15 +29,15 @@ fi
 if command -v man >/dev/null; then
     ran=1
     text=$(MANWIDTH=200 man --warnings -l "$MANUAL" 2>"$scratch/warnings" | col -b)
-    [ ! -s "$scratch/warnings" ] || fail "the manual page renders with warnings: $(cat "$scratch/warnings")"
+    [ ! -s "$scratch/warnings" ] || problem "the manual page renders with warnings: $(cat "$scratch/warnings")"
     for heading in NAME SYNOPSIS DESCRIPTION CONTROLS FILES "EXIT STATUS"; do
-        printf '%s\n' "$text" | grep -qx "$heading" || fail "the manual page has no $heading section"
+        printf '%s\n' "$text" | grep -qx "$heading" || problem "the manual page has no $heading section"
     done
     for name in $GAME_FILES; do
-        printf '%s\n' "$text" | grep -qF "res/$name" || fail "the manual page does not list res/$name"
+        printf '%s\n' "$text" | grep -qF "res/$name" || problem "the manual page does not list res/$name"
     done
     if command -v lexgrog >/dev/null; then
-        lexgrog "$MANUAL" | grep -q '"kestrival - ' || fail "apropos cannot read the NAME line: $(lexgrog "$MANUAL")"
+        lexgrog "$MANUAL" | grep -q '"kestrival - ' || problem "apropos cannot read the NAME line: $(lexgrog "$MANUAL")"
     fi
 else
     echo "SKIP: man (package man-db) is missing"
@@ -50,28 +50,28 @@ if command -v appstreamcli >/dev/null; then
     report=$(appstreamcli validate --no-net --no-color "$METAINFO" 2>&1)
     status=$?
     problems=$(printf '%s\n' "$report" | grep -E '^(E|W): ')
-    [ "$status" -eq 0 ] && [ -z "$problems" ] || fail "appstreamcli validate: $report"
+    [ "$status" -eq 0 ] && [ -z "$problems" ] || problem "appstreamcli validate: $report"
 else
     echo "SKIP: appstreamcli (package appstream) is missing"
 fi
 # xml_values XPATH-ish TAG: the text of every <TAG ...>text</TAG> line.
 xml_values() { sed -n "s|.*<$1\\( [^>]*\\)\\?>\\([^<]*\\)</$1>.*|\\2|p" "$METAINFO"; }
-[ "$(xml_values id)" = "$APP_ID" ] || fail "the metadata's id is '$(xml_values id)', not $APP_ID"
-[ "$(basename "$DESKTOP_SOURCE")" = "$APP_ID.desktop" ] || fail "the menu entry is not named after the id"
+[ "$(xml_values id)" = "$APP_ID" ] || problem "the metadata's id is '$(xml_values id)', not $APP_ID"
+[ "$(basename "$DESKTOP_SOURCE")" = "$APP_ID.desktop" ] || problem "the menu entry is not named after the id"
 # X11 docks match a window to its entry by WM_CLASS; the game sets it to the id.
 [ "$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_SOURCE")" = "$APP_ID" ] ||
-    fail "the menu entry's StartupWMClass is '$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_SOURCE")', not $APP_ID"
-[ "$(xml_values launchable)" = "$APP_ID.desktop" ] || fail "the metadata launches '$(xml_values launchable)'"
+    problem "the menu entry's StartupWMClass is '$(sed -n 's/^StartupWMClass=//p' "$DESKTOP_SOURCE")', not $APP_ID"
+[ "$(xml_values launchable)" = "$APP_ID.desktop" ] || problem "the metadata launches '$(xml_values launchable)'"
 [ "$(xml_values icon)" = "$(sed -n 's/^Icon=//p' "$DESKTOP_SOURCE")" ] ||
-    fail "the metadata's icon '$(xml_values icon)' is not the menu entry's"
-[ "$(xml_values project_license)" = Zlib ] || fail "the metadata's project licence is '$(xml_values project_license)'"
-grep -q "<release version=\"$VERSION\" date=\"[0-9-]*\"" "$METAINFO" || fail "no release $VERSION in the metadata"
+    problem "the metadata's icon '$(xml_values icon)' is not the menu entry's"
+[ "$(xml_values project_license)" = Zlib ] || problem "the metadata's project licence is '$(xml_values project_license)'"
+grep -q "<release version=\"$VERSION\" date=\"[0-9-]*\"" "$METAINFO" || problem "no release $VERSION in the metadata"
 # The screenshots are the README's, by file name.
 shots=$(xml_values image | sed 's|.*/||' | sort)
 [ "$shots" = "$(printf '%s\n' game-over.png playing.png title.png)" ] ||
-    fail "the metadata's screenshots are: $(echo $shots)"
+    problem "the metadata's screenshots are: $(echo $shots)"
 for shot in $shots; do
-    [ -f "$SOURCE_DIR/docs/screenshots/$shot" ] || fail "the metadata shows $shot, which docs/screenshots lacks"
+    [ -f "$SOURCE_DIR/docs/screenshots/$shot" ] || problem "the metadata shows $shot, which docs/screenshots lacks"
 done
 
 # dep5_licence NAME FILE: the text under "License: NAME" (the last such
@@ -85,34 +85,34 @@ dep5_licence() {
         END { if (inside && text != "") kept = text; printf "%s", kept }' "$2"
 }
 grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$COPYRIGHT" ||
-    fail "the copyright file is not in the machine-readable format"
+    problem "the copyright file is not in the machine-readable format"
 zlib_text=$(sed '1,/^$/d' "$SOURCE_DIR/LICENSE")
 [ -n "$zlib_text" ] && [ "$(dep5_licence Zlib "$COPYRIGHT")" = "$zlib_text" ] ||
-    fail "the copyright file's Zlib text is not LICENSE's"
+    problem "the copyright file's Zlib text is not LICENSE's"
 grep -q 'This notice may not be removed or altered from any source distribution' "$SOURCE_DIR/LICENSE" ||
-    fail "LICENSE is not the zlib licence"
+    problem "LICENSE is not the zlib licence"
 awk '/^Files: \*$/ { f = 1; next } f && /^License:/ { print; exit }' "$COPYRIGHT" | grep -qx 'License: Zlib' ||
-    fail "the game's files are not under the Zlib licence in the copyright file"
-grep -qx 'Files: res/font.ttf' "$COPYRIGHT" || fail "the copyright file does not cover the font"
+    problem "the game's files are not under the Zlib licence in the copyright file"
+grep -qx 'Files: res/font.ttf' "$COPYRIGHT" || problem "the copyright file does not cover the font"
 font_licence=$(sed -n 's/^License: //p' "$FONT_LICENSE_FILE" | head -n 1)
 if [ -n "$font_licence" ]; then
     [ "$(dep5_licence "$font_licence" "$COPYRIGHT")" = "$(dep5_licence "$font_licence" "$FONT_LICENSE_FILE")" ] ||
-        fail "the font's licence '$font_licence' is not carried word for word"
+        problem "the font's licence '$font_licence' is not carried word for word"
 fi
 
 if command -v dpkg-parsechangelog >/dev/null; then
     ran=1
     for field in "Source kestrival" "Version $VERSION" "Maintainer $MAINTAINER"; do
         [ "$(dpkg-parsechangelog -l "$CHANGELOG" -S "${field%% *}")" = "${field#* }" ] ||
-            fail "the changelog's ${field%% *} is '$(dpkg-parsechangelog -l "$CHANGELOG" -S "${field%% *}")'"
+            problem "the changelog's ${field%% *} is '$(dpkg-parsechangelog -l "$CHANGELOG" -S "${field%% *}")'"
     done
     # dpkg-parsechangelog reads a wrong weekday without a word; date does not.
     stamp=$(dpkg-parsechangelog -l "$CHANGELOG" -S Date)
-    [ "$(LC_ALL=C date -u -R -d "$stamp" 2>/dev/null)" = "$stamp" ] || fail "the changelog's date '$stamp' is not a real day"
+    [ "$(LC_ALL=C date -u -R -d "$stamp" 2>/dev/null)" = "$stamp" ] || problem "the changelog's date '$stamp' is not a real day"
 else
     echo "SKIP: dpkg-parsechangelog (package dpkg-dev) is missing"
 fi
 
 [ "$ran" -eq 1 ] || exit 77
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "menu entry, metadata, manual page, copyright and changelog: all checks passed"

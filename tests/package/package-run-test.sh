@@ -7,13 +7,13 @@ set -u
 . "$(dirname "$0")/title-screen.sh"
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { echo "FAIL: no package in $DEB_DIR" >&2; exit 1; }
+[ -n "$deb" ] || fail "no package in $DEB_DIR"
 
 rm -rf "$scratch"
 mkdir -p "$scratch/elsewhere"
-dpkg-deb -x "$deb" "$scratch/root" || { echo "FAIL: dpkg-deb -x failed" >&2; exit 1; }
+dpkg-deb -x "$deb" "$scratch/root" || fail "dpkg-deb -x failed"
 
 title_screen_check "$scratch/run" "$scratch/elsewhere" "$scratch/root/usr/games/kestrival" || exit $?
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "packaged game ran"

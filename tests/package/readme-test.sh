@@ -6,24 +6,24 @@
 set -u
 . "$(dirname "$0")/layout.sh"
 readme="$SOURCE_DIR/README.md"
-[ -f "$readme" ] || { echo "FAIL: no README.md" >&2; exit 1; }
+[ -f "$readme" ] || fail "no README.md"
 
 pictures=$(grep -o '!\[[^]]*\]([^)]*)' "$readme" | sed 's/.*(\(.*\))/\1/')
-[ -n "$pictures" ] || fail "the README shows no pictures"
+[ -n "$pictures" ] || problem "the README shows no pictures"
 for screen in title playing game-over; do
     printf '%s\n' "$pictures" | grep -qx "docs/screenshots/$screen.png" ||
-        fail "the README does not show docs/screenshots/$screen.png"
+        problem "the README does not show docs/screenshots/$screen.png"
 done
 for picture in $pictures; do
     if [ ! -f "$SOURCE_DIR/$picture" ]; then
-        fail "the README shows $picture, which is not in the repo"
+        problem "the README shows $picture, which is not in the repo"
     elif [ "$(identify -format '%m %wx%h' "$SOURCE_DIR/$picture" 2>/dev/null)" != "PNG 700x500" ]; then
-        fail "$picture is not a PNG of the 700x500 window: $(identify "$SOURCE_DIR/$picture" 2>&1)"
+        problem "$picture is not a PNG of the 700x500 window: $(identify "$SOURCE_DIR/$picture" 2>&1)"
     fi
 done
 
 for script in $(grep -o 'scripts/[a-z-]*' "$readme" | sort -u); do
-    [ -x "$SOURCE_DIR/$script" ] || fail "the README names $script, which is missing or not executable"
+    [ -x "$SOURCE_DIR/$script" ] || problem "the README names $script, which is missing or not executable"
 done
 
 # "- `group`, what for: `package package ...`" in the Dependencies section.
@@ -32,18 +32,18 @@ for group in build test windows web; do
     listed=$(printf '%s\n' "$dependencies" | sed -n "s/^- \`$group\`[^:]*: \`\(.*\)\`\$/\1/p" | tr ' ' '\n' | sort)
     installed=$("$SOURCE_DIR/scripts/setup-deps" --list "$group" | sort)
     [ -n "$installed" ] && [ "$listed" = "$installed" ] ||
-        fail "the README lists for '$group': $(echo $listed); setup-deps installs: $(echo $installed)"
+        problem "the README lists for '$group': $(echo $listed); setup-deps installs: $(echo $installed)"
 done
 for script in play test; do
-    groups=$(sed -n 's|^scripts/setup-deps ||p' "$SOURCE_DIR/scripts/$script")
+    groups=$(sed -n 's|^[[:space:]]*scripts/setup-deps ||p' "$SOURCE_DIR/scripts/$script")
     printf '%s\n' "$dependencies" | grep -q "\`scripts/$script\` installs $(printf '%s' "$groups" | sed 's/\([a-z]*\)/`\1`/g; s/` `/` and `/g')[,)]" ||
-        fail "the README does not say that scripts/$script installs '$groups'"
+        problem "the README does not say that scripts/$script installs '$groups'"
 done
 
 grep -q 'This notice may not be removed or altered from any source distribution' "$SOURCE_DIR/LICENSE" ||
-    fail "LICENSE is missing or not the zlib licence"
+    problem "LICENSE is missing or not the zlib licence"
 awk '/^## Licence/ { inside = 1; next } /^## / { inside = 0 } inside' "$readme" | grep -q 'zlib licence (see `LICENSE`)' ||
-    fail "the README has no Licence section naming the zlib licence and LICENSE"
+    problem "the README has no Licence section naming the zlib licence and LICENSE"
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "README: pictures, scripts, packages and licence all match"

@@ -18,10 +18,10 @@ rm -rf "$scratch"
 repo="$scratch/repo"
 mkdir -p "$repo"
 tar -C "$SOURCE_DIR" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . | tar -C "$repo" -xf - ||
-    { echo "FAIL: cannot copy the sources" >&2; exit 1; }
+    fail "cannot copy the sources"
 git_in() { git -C "$repo" -c user.name=Tester -c user.email=tester@example.org "$@"; }
 git_in init -q && git_in add -A && git_in commit -qm "the sources" ||
-    { echo "FAIL: cannot make the scratch repository" >&2; exit 1; }
+    fail "cannot make the scratch repository"
 arch=$(dpkg --print-architecture)
 
 # release_in DIR ARGS...: runs DIR's scripts/release; sets status, out, err.
@@ -41,18 +41,18 @@ names() {
 
 release_in "$repo" --plan
 [ "$status" -eq 0 ] && [ "$out" = "$(names "$VERSION")" ] ||
-    fail "a clean checkout: status $status, plan '$out', $err"
+    problem "a clean checkout: status $status, plan '$out', $err"
 
 # what | how to make it | how to undo it | what the one line must say
 while IFS='|' read -r what make undo says; do
     [ -n "$what" ] || continue
-    (cd "$repo" && eval "$make") >/dev/null 2>&1 || { fail "$what: cannot set up"; continue; }
+    (cd "$repo" && eval "$make") >/dev/null 2>&1 || { problem "$what: cannot set up"; continue; }
     release_in "$repo" --plan
     if [ "$status" -ne 1 ] || [ -n "$out" ] || [ "$(printf '%s\n' "$err" | wc -l)" -ne 1 ] ||
         ! printf '%s\n' "$err" | grep -q "^release: refusing: .*$says"; then
-        fail "$what: status $status, stdout '$out', stderr '$err'; expected one line saying '$says'"
+        problem "$what: status $status, stdout '$out', stderr '$err'; expected one line saying '$says'"
     fi
-    (cd "$repo" && eval "$undo") >/dev/null 2>&1 || { echo "FAIL: $what: cannot undo it" >&2; exit 1; }
+    (cd "$repo" && eval "$undo") >/dev/null 2>&1 || fail "$what: cannot undo it"
 done <<CASES
 a changed tracked file|echo more >>README.md|git checkout README.md|uncommitted changes to tracked files
 a staged change|echo more >>README.md && git add README.md|git reset -q --hard|uncommitted changes to tracked files
@@ -70,19 +70,19 @@ echo more >>"$repo/README.md"
 PATH="$scratch/stub:$PATH" release_in "$repo"
 [ "$status" -eq 1 ] && printf '%s\n' "$err" | grep -q '^release: refusing: uncommitted changes' &&
     [ ! -e "$repo/dist" ] && [ ! -e "$repo/build-release" ] ||
-    fail "a release of a changed tree: status $status, made: $(ls "$repo" | grep -e dist -e build); $err"
+    problem "a release of a changed tree: status $status, made: $(ls "$repo" | grep -e dist -e build); $err"
 git_in checkout -q README.md
 # Untracked files are no part of a release and do not stop one.
 touch "$repo/notes-of-mine.txt"
 release_in "$repo" --plan
-[ "$status" -eq 0 ] || fail "an untracked file stopped the release: $err"
+[ "$status" -eq 0 ] || problem "an untracked file stopped the release: $err"
 rm "$repo/notes-of-mine.txt"
 # Sources without git's history are no commit.
 mkdir -p "$scratch/unpacked"
 tar -C "$repo" --exclude=./.git -cf - . | tar -C "$scratch/unpacked" -xf -
 release_in "$scratch/unpacked" --plan
 [ "$status" -eq 1 ] && printf '%s\n' "$err" | grep -q '^release: refusing: .* is not a git checkout' ||
-    fail "sources outside a checkout: status $status, $err"
+    problem "sources outside a checkout: status $status, $err"
 
 # The version bumped with its entry: everything follows.
 bumped=$(echo "$VERSION" | awk -F. -v OFS=. '{ $NF = $NF + 1; print }')
@@ -90,9 +90,9 @@ day=2031-03-14
 sed -i "s/^project(Kestrival VERSION [0-9.]*/project(Kestrival VERSION $bumped/" "$repo/CMakeLists.txt"
 # Configuring refuses a version without entry, as the release does.
 "$CMAKE" -S "$repo" -B "$scratch/no-entry" -DKESTRIVAL_TESTS=OFF >"$scratch/no-entry.log" 2>&1 &&
-    fail "configuring version $bumped without a changelog entry succeeded"
+    problem "configuring version $bumped without a changelog entry succeeded"
 grep -q "add an entry for $bumped" "$scratch/no-entry.log" ||
-    fail "configuring without an entry does not say what is missing: $(tail -n 5 "$scratch/no-entry.log")"
+    problem "configuring without an entry does not say what is missing: $(tail -n 5 "$scratch/no-entry.log")"
 {
     printf 'kestrival (%s) unstable; urgency=medium\n\n' "$bumped"
     printf '  * Hearts & opponents <faster>; one item\n    over two lines.\n  * A second item.\n\n'
@@ -101,19 +101,19 @@ grep -q "add an entry for $bumped" "$scratch/no-entry.log" ||
 } >"$repo/packaging/changelog.in"
 git_in commit -qam "version $bumped"
 release_in "$repo" --plan
-[ "$status" -eq 0 ] && [ "$out" = "$(names "$bumped")" ] || fail "version $bumped: status $status, plan '$out', $err"
+[ "$status" -eq 0 ] && [ "$out" = "$(names "$bumped")" ] || problem "version $bumped: status $status, plan '$out', $err"
 tarball=$("$repo/scripts/release-tarball" "$scratch/tarball" 2>/dev/null)
-[ "$tarball" = "$scratch/tarball/kestrival-$bumped.tar.gz" ] || fail "the tarball of $bumped is '$tarball'"
-[ "$(tar -tzf "$tarball" | head -n 1)" = "kestrival-$bumped/" ] || fail "the tarball of $bumped unpacks elsewhere"
+[ "$tarball" = "$scratch/tarball/kestrival-$bumped.tar.gz" ] || problem "the tarball of $bumped is '$tarball'"
+[ "$(tar -tzf "$tarball" | head -n 1)" = "kestrival-$bumped/" ] || problem "the tarball of $bumped unpacks elsewhere"
 
 build="$scratch/bumped-build"
 "$CMAKE" -S "$repo" -B "$build" -DKESTRIVAL_TESTS=OFF >"$scratch/configure.log" 2>&1 ||
-    { tail -n 20 "$scratch/configure.log" >&2; echo "FAIL: version $bumped does not configure" >&2; exit 1; }
+    { tail -n 20 "$scratch/configure.log" >&2; fail "version $bumped does not configure"; }
 metainfo="$build/packaging/$APP_ID.metainfo.xml"
 # what | what it says | what it must say (the exe's version information
 # is made only in a Windows build: scripts/release checks it in the zip)
 while IFS='|' read -r what says wanted; do
-    [ "$says" = "$wanted" ] || fail "version $bumped: the $what says '$says', not '$wanted'"
+    [ "$says" = "$wanted" ] || problem "version $bumped: the $what says '$says', not '$wanted'"
 done <<FOLLOWS
 changelog's top entry|$(dpkg-parsechangelog -l "$build/packaging/changelog" -S Version)|$bumped
 changelog's day|$(dpkg-parsechangelog -l "$build/packaging/changelog" -S Date)|Fri, 14 Mar 2031 00:00:00 +0000
@@ -125,7 +125,7 @@ package's version|$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$buil
 package's file name|$(sed -n 's/^set(CPACK_DEBIAN_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")|DEB-DEFAULT
 FOLLOWS
 command -v appstreamcli >/dev/null && { appstreamcli validate --no-net --no-color "$metainfo" >"$scratch/appstream.txt" 2>&1 ||
-    fail "the metadata of $bumped does not validate: $(cat "$scratch/appstream.txt")"; }
+    problem "the metadata of $bumped does not validate: $(cat "$scratch/appstream.txt")"; }
 
 # The notes and sums, of stand-in files of the bumped version.
 notes_dir="$scratch/notes"
@@ -135,31 +135,31 @@ for name in $(names "$bumped" | head -n 4); do
     head -c "$size" /dev/urandom >"$notes_dir/$name"
     size=$((size * 3 + 17))
 done
-"$repo/scripts/release-notes" "$notes_dir" 2>"$scratch/err" || fail "release-notes failed: $(cat "$scratch/err")"
+"$repo/scripts/release-notes" "$notes_dir" 2>"$scratch/err" || problem "release-notes failed: $(cat "$scratch/err")"
 sums="$notes_dir/SHA256SUMS"
 notes="$notes_dir/RELEASE-NOTES.md"
 [ "$(sed -E 's/^[0-9a-f]{64}  //' "$sums")" = "$(names "$bumped" | head -n 4 | LC_ALL=C sort)" ] ||
-    fail "SHA256SUMS is not one 'sum  name' line per download, by name: $(cat "$sums")"
-(cd "$notes_dir" && sha256sum --quiet -c SHA256SUMS) || fail "sha256sum -c does not accept SHA256SUMS"
+    problem "SHA256SUMS is not one 'sum  name' line per download, by name: $(cat "$sums")"
+(cd "$notes_dir" && sha256sum --quiet -c SHA256SUMS) || problem "sha256sum -c does not accept SHA256SUMS"
 printf 'X' | dd of="$notes_dir/kestrival-$bumped-web.zip" bs=1 seek=10 conv=notrunc 2>/dev/null
 (cd "$notes_dir" && sha256sum -c SHA256SUMS 2>/dev/null) | grep -qx "kestrival-$bumped-web.zip: FAILED" ||
-    fail "sha256sum -c does not catch a changed byte"
-[ "$(head -n 1 "$notes")" = "# Kestrival $bumped" ] || fail "the notes begin '$(head -n 1 "$notes")'"
-grep -qx "Released on $day." "$notes" || fail "the notes do not give the day $day"
+    problem "sha256sum -c does not catch a changed byte"
+[ "$(head -n 1 "$notes")" = "# Kestrival $bumped" ] || problem "the notes begin '$(head -n 1 "$notes")'"
+grep -qx "Released on $day." "$notes" || problem "the notes do not give the day $day"
 grep -qxF -- '- Hearts & opponents <faster>; one item over two lines.' "$notes" &&
-    grep -qxF -- '- A second item.' "$notes" || fail "the notes lack the entry's items: $(cat "$notes")"
-grep -qF 'First release' "$notes" && fail "the notes hold an older entry"
+    grep -qxF -- '- A second item.' "$notes" || problem "the notes lack the entry's items: $(cat "$notes")"
+grep -qF 'First release' "$notes" && problem "the notes hold an older entry"
 for name in $(names "$bumped" | head -n 4); do
     grep -q "^| \`$name\` | [0-9]* KiB ($(stat -c %s "$notes_dir/$name") bytes) | [^|]* |\$" "$notes" ||
-        fail "the notes give no size and purpose of $name"
+        problem "the notes give no size and purpose of $name"
 done
-grep -q 'sha256sum -c .*SHA256SUMS' "$notes" || fail "the notes do not say how to check the sums"
+grep -q 'sha256sum -c .*SHA256SUMS' "$notes" || problem "the notes do not say how to check the sums"
 # A download missing, or a stray file: no notes.
 mv "$notes_dir/kestrival-$bumped.tar.gz" "$scratch/away"
-"$repo/scripts/release-notes" "$notes_dir" 2>/dev/null && fail "release-notes wrote notes without the tarball"
+"$repo/scripts/release-notes" "$notes_dir" 2>/dev/null && problem "release-notes wrote notes without the tarball"
 mv "$scratch/away" "$notes_dir/kestrival-$bumped.tar.gz"
 touch "$notes_dir/stray.txt"
-"$repo/scripts/release-notes" "$notes_dir" 2>/dev/null && fail "release-notes wrote notes beside a stray file"
+"$repo/scripts/release-notes" "$notes_dir" 2>/dev/null && problem "release-notes wrote notes beside a stray file"
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "release: refusals, version $VERSION to $bumped, notes and sums all checked"

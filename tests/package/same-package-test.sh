@@ -9,7 +9,7 @@ set -u
 . "$(dirname "$0")/layout.sh"
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || { echo "FAIL: no package in $DEB_DIR" >&2; exit 1; }
+[ -n "$deb" ] || fail "no package in $DEB_DIR"
 command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is missing"; exit 77; }
 # Nobody ships a sanitizer build's package; building it twice more is only cost.
 grep -q '^KESTRIVAL_SANITIZE:STRING=.' "$BUILD_DIR/CMakeCache.txt" &&
@@ -20,17 +20,17 @@ mkdir -p "$scratch/elsewhere/sources" "$scratch/second"
 
 # The time every file must carry: what the first package was given.
 times=$(dpkg-deb --fsys-tarfile "$deb" | tar -t -v --full-time -f - | awk '{print $4 " " $5}' | sort -u)
-[ "$(printf '%s\n' "$times" | wc -l)" -eq 1 ] || fail "the package's files carry several times: $(echo $times)"
+[ "$(printf '%s\n' "$times" | wc -l)" -eq 1 ] || problem "the package's files carry several times: $(echo $times)"
 epoch=$(date -u -d "$times UTC" +%s)
 if [ "$(git -C "$SOURCE_DIR" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$SOURCE_DIR" && pwd -P)" ]; then
     commit=$(git -C "$SOURCE_DIR" log -1 --format=%ct)
-    [ "$epoch" = "$commit" ] || fail "the package's files carry $times, not the commit's time $(date -u -d "@$commit")"
+    [ "$epoch" = "$commit" ] || problem "the package's files carry $times, not the commit's time $(date -u -d "@$commit")"
 fi
 
 # The sources as they are now, uncommitted changes included, without build
 # folders or git's.
 tar -C "$SOURCE_DIR" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . |
-    tar -C "$scratch/elsewhere/sources" -xf - || { echo "FAIL: cannot copy the sources" >&2; exit 1; }
+    tar -C "$scratch/elsewhere/sources" -xf - || fail "cannot copy the sources"
 
 # This build's settings that reach the game or the package.
 settings=()
@@ -39,18 +39,17 @@ while IFS= read -r line; do
 done < <(grep -E '^(CMAKE_BUILD_TYPE|CMAKE_CXX_COMPILER|CMAKE_CXX_FLAGS|CMAKE_EXE_LINKER_FLAGS|KESTRIVAL_[A-Z_]+):' \
     "$BUILD_DIR/CMakeCache.txt" | grep -vE '^KESTRIVAL_(TESTS|BENCHMARKS):')
 build="$scratch/second/build"
-jobs=$(nproc)
-[ "$jobs" -le 4 ] || jobs=4
+jobs=$(kestrival_jobs 4)
 {
     "$CMAKE" -S "$scratch/elsewhere/sources" -B "$build" "${settings[@]}" -DKESTRIVAL_TESTS=OFF -DKESTRIVAL_BENCHMARKS=OFF &&
         "$CMAKE" --build "$build" -j "$jobs" &&
         SOURCE_DATE_EPOCH=$epoch "$CPACK" -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/second/deb"
-} >"$scratch/second.log" 2>&1 || { tail -n 30 "$scratch/second.log" >&2; echo "FAIL: the second build failed" >&2; exit 1; }
+} >"$scratch/second.log" 2>&1 || { tail -n 30 "$scratch/second.log" >&2; fail "the second build failed"; }
 again="$scratch/second/deb/$(basename "$deb")"
-[ -f "$again" ] || { echo "FAIL: the second build made no $(basename "$deb")" >&2; exit 1; }
+[ -f "$again" ] || fail "the second build made no $(basename "$deb")"
 
 if ! cmp "$deb" "$again"; then
-    fail "the package built again in another folder differs"
+    problem "the package built again in another folder differs"
     # What differs, from the outside in: the ar members, the files in each
     # tar, and the lines of the files that are text.
     for which in first second; do
@@ -79,5 +78,5 @@ if ! cmp "$deb" "$again"; then
     done
 fi
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "package: the same $(stat -c %s "$deb") bytes when built again in another folder, files dated $times"

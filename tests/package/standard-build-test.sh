@@ -38,14 +38,14 @@ for entry in "${cases[@]}"; do
     status=$?
     if [ -z "$expected" ]; then
         if [ "$status" -ne 0 ]; then
-            fail "$name: configuring without GoogleTest failed: $(cat "$build.err")"
+            problem "$name: configuring without GoogleTest failed: $(cat "$build.err")"
         elif [ -e "$build/tests" ]; then
-            fail "$name: configuring made the tests' build folder"
+            problem "$name: configuring made the tests' build folder"
         fi
         continue
     fi
     if [ "$status" -eq 0 ]; then
-        fail "$name: configuring went on"
+        problem "$name: configuring went on"
         continue
     fi
     # Around the message CMake's own heading, call stack and footer, and
@@ -53,20 +53,20 @@ for entry in "${cases[@]}"; do
     ours=$(grep -v -E -e '^CMake Error at ' -e '^Call Stack \(most recent call first\):$' \
         -e '^  [^ ]+:[0-9]+ \([a-z_]+\)$' -e '^-- Configuring incomplete' -e '^[[:space:]]*$' "$build.err" |
         sed 's/^ *//')
-    [ "$ours" = "$expected" ] || fail "$name: configuring stopped with \"$ours\", not \"$expected\""
+    [ "$ours" = "$expected" ] || problem "$name: configuring stopped with \"$ours\", not \"$expected\""
 done
 
 # The first case, built and installed as a package is.
 build="$scratch/build-1"
 "$CMAKE" "$build" -DCMAKE_INSTALL_PREFIX=/usr -DKESTRIVAL_LAUNCHER_DIR=bin >"$scratch/reconfigure.log" 2>&1 ||
-    fail "setting the prefix and launcher folder failed: $(cat "$scratch/reconfigure.log")"
+    problem "setting the prefix and launcher folder failed: $(cat "$scratch/reconfigure.log")"
 if "$CMAKE" --build "$build" -j 2 >"$scratch/build.log" 2>&1; then
     DESTDIR="$scratch/root" "$CMAKE" --install "$build" --strip >"$scratch/install.log" 2>&1 ||
-        fail "installing failed: $(tail -n 20 "$scratch/install.log")"
+        problem "installing failed: $(tail -n 20 "$scratch/install.log")"
     check_layout "$scratch/root/usr" bin
 else
-    fail "building without GoogleTest failed: $(tail -n 20 "$scratch/build.log")"
+    problem "building without GoogleTest failed: $(tail -n 20 "$scratch/build.log")"
 fi
 
-[ "$FAILURES" -eq 0 ] || exit 1
+end_checks
 echo "standard build: configures, builds and installs without GoogleTest; both stops say what to do"

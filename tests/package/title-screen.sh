@@ -4,10 +4,11 @@
 #   title_screen_check SCRATCH DIR CMD...
 #
 # starts CMD from the folder DIR on a headless display of its own, checks
-# that the title screen is drawn from the game's own pictures and font and
-# that the window's WM_CLASS names the menu entry (docks group the two by it),
-# then presses Escape, which must end the game with status 0. Problems go
-# through fail; returns 77 when a tool it needs is missing.
+# that the title screen is drawn from the game's own pictures and font (the
+# window tests' title_check) and that the window's WM_CLASS names the menu
+# entry (docks group the two by it), then presses Escape, which must end the
+# game with status 0. Each fault is a problem (tests/support/fail.sh);
+# returns 77 when a tool it needs is missing.
 
 title_screen_check() {
     local scratch=$1 dir=$2
@@ -16,59 +17,40 @@ title_screen_check() {
     for tool in Xvfb xdotool import convert xprop; do
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; return 77; }
     done
-    . "$XVFB_HELPERS" || { fail "cannot read $XVFB_HELPERS"; return 1; }
+    . "$XVFB_HELPERS" || { problem "cannot read $XVFB_HELPERS"; return 1; }
+    . "$SOURCE_DIR/tests/desktop/title_check.sh" || { problem "cannot read the title check"; return 1; }
     mkdir -p "$scratch"
     # In a subshell, so its display and game end with it whatever happens.
     (
         trap xvfb_stop EXIT
         xvfb_start || exit 1
         errors="$scratch/game-stderr.txt"
-        if ! game_start "$dir" "$@" 2>"$errors"; then
-            echo "FAIL: the game did not open its window: $(cat "$errors")" >&2
-            exit 1
-        fi
+        game_start "$dir" "$@" 2>"$errors" || fail "the game did not open its window: $(cat "$errors")"
         sleep 0.5
         shot="$scratch/title.png"
-        game_shot "$shot" || { echo "FAIL: no screenshot" >&2; exit 1; }
+        game_shot "$shot" || fail "no screenshot"
 
-        # Share of pixels in a rectangle that are not black.
-        lit() {
-            convert "$shot" -crop "$1" +repage -fill white +opaque black -colorspace gray -format '%[fx:mean]' info:
-        }
-        at_least() { awk -v v="$1" -v min="$2" 'BEGIN { exit !(v >= min) }'; }
-
-        problems=0
-        [ "$(identify -format '%wx%h' "$shot")" = 700x500 ] ||
-            { echo "FAIL: the window is $(identify -format '%wx%h' "$shot")" >&2; problems=1; }
+        PROBLEMS=0
         # The logo comes from res/logo.png, the prompt from res/font.ttf: both
         # must have been found from the data folder.
-        logo=$(lit 230x125+235+100)
-        at_least "$logo" 0.10 || { echo "FAIL: the logo area is almost black (lit share $logo)" >&2; problems=1; }
-        prompt=$(lit 220x40+185+315)
-        at_least "$prompt" 0.03 || { echo "FAIL: the prompt area is almost black (lit share $prompt)" >&2; problems=1; }
-        # Below the prompt the title screen is bare background.
-        below=$(lit 700x100+0+400)
-        [ "$below" = 0 ] || { echo "FAIL: the background under the prompt is not black (lit share $below)" >&2; problems=1; }
+        title_check "$shot" || problem "not the title screen: $TITLE_PROBLEM"
         wm_class=$(game_wm_class)
         [ "$wm_class" = "\"$APP_ID\", \"$APP_ID\"" ] ||
-            { echo "FAIL: the window's class is not the menu entry's $APP_ID: $wm_class" >&2; problems=1; }
+            problem "the window's class is not the menu entry's $APP_ID: $wm_class"
         if grep -q 'cannot load' "$errors"; then
-            echo "FAIL: the game missed files: $(grep 'cannot load' "$errors")" >&2
-            problems=1
+            problem "the game missed files: $(grep 'cannot load' "$errors")"
         fi
 
         xdotool key --window "$GAME_WINDOW" Escape
         if game_wait_exit 10; then
-            [ "$GAME_STATUS" = 0 ] ||
-                { echo "FAIL: Escape on the title screen ended the game with status $GAME_STATUS" >&2; problems=1; }
+            [ "$GAME_STATUS" = 0 ] || problem "Escape on the title screen ended the game with status $GAME_STATUS"
         else
-            echo "FAIL: Escape did not end the game" >&2
-            problems=1
+            problem "Escape did not end the game"
         fi
-        [ "$problems" -eq 0 ] || { echo "screenshot: $shot" >&2; exit 1; }
-        echo "title screen drawn: logo $logo, prompt $prompt lit"
+        [ "$PROBLEMS" -eq 0 ] || { echo "screenshot: $shot" >&2; exit 1; }
+        echo "title screen drawn: $TITLE_LIT"
     )
     local status=$?
-    [ "$status" -eq 0 ] || fail "the title screen check failed for $*"
+    [ "$status" -eq 0 ] || problem "the title screen check failed for $*"
     return 0
 }

@@ -6,14 +6,11 @@
 #
 # bad-sources.sh REPO SCRATCH
 set -euo pipefail
+source "$(dirname "$0")/../support/fail.sh"
 repo=$1
 scratch=$2
 rm -rf "$scratch"
 mkdir -p "$scratch"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # expect_one_line NAME STATUS ERRFILE PATTERN
 expect_one_line() {

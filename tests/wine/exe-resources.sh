@@ -7,16 +7,12 @@
 #
 # exe-resources.sh ZIP NATIVE_ICONS VERSION LICENSE SCRATCH
 set -euo pipefail
+source "$(dirname "$0")/../support/fail.sh"
 zip=$1
 native_icons=$2
 version=$3
 licence=$4
 scratch=$5
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 for tool in wrestool icotool compare strings od unzip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps windows)"
 done

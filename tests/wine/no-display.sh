@@ -4,16 +4,15 @@
 #
 # no-display.sh GAME SHOTS   (run from the folder that holds res/)
 set -u
+source "$(dirname "$0")/../support/fail.sh"
 GAME=$1
 SHOTS=$2
 mkdir -p "$SHOTS"
 errors="$SHOTS/stderr.txt"
 status=0
 env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$GAME" 2>"$errors" >/dev/null || status=$?
-fail() {
-  echo "FAIL: $*" >&2
-  sed 's/^/      stderr: /' "$errors" >&2
-  exit 1
+fail_details() {
+  sed 's/^/      stderr: /' "$errors"
 }
 [ "$status" -eq 1 ] || fail "exit status $status with no display, expected 1"
 [ "$(wc -l <"$errors")" -eq 1 ] || fail "$(wc -l <"$errors") lines on stderr, expected the game's one"

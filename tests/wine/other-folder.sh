@@ -26,7 +26,7 @@ for launcher in "$GAME" "$moved_game"; do
   name=$([ "$launcher" = "$GAME" ] && echo "as unpacked" || echo "moved to $moved")
   errors="$SHOTS/stderr-$(basename "$launcher").txt"
   game_start "$elsewhere" "$launcher" 2>"$errors" || fail "$name: the game window did not appear"
-  retry 10 title_shown || fail "$name, started in $elsewhere: no title screen with its logo"
+  retry 10 title_shown || fail "$name, started in $elsewhere: no title screen: $TITLE_PROBLEM"
   xdotool mousemove --window "$GAME_WINDOW" 350 250
   press Escape
   game_wait_exit 10 || fail "$name: Escape on the title screen did not end the game"

@@ -9,15 +9,16 @@
 #
 # Fails (never skips) when Wine or anything else it needs cannot be had.
 set -euo pipefail
-repo="$(cd "$(dirname "$0")/../.." && pwd)"
+. "$(dirname "$0")/../../scripts/lib/common.sh"
+repo=$KESTRIVAL_ROOT
 cd "$repo"
 source tests/wine/wine.sh
 
 zip=$(scripts/package-windows --tests | tail -n 1)
 build="${KESTRIVAL_WINDOWS_BUILD:-$repo/build-windows}"
-[ -r "$zip" ] || { echo "run-tests: scripts/package-windows gave no zip" >&2; exit 1; }
+[ -r "$zip" ] || fail "scripts/package-windows gave no zip"
 for tool in wine wineserver Xvfb xdotool import convert unzip c++; do
-  command -v "$tool" >/dev/null || { echo "run-tests: $tool is missing (scripts/setup-deps windows)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps windows)"
 done
 
 scratch=$(mktemp -d "$build/wine-run.XXXXXX")
@@ -33,9 +34,9 @@ wine_prefix_make "$scratch/unit" &
 unit_maker=$!
 wine_prefix_make "$scratch/window" &
 window_maker=$!
-wait "$unit_maker" || { echo "run-tests: making the Wine prefix for the unit tests failed" >&2; exit 1; }
-wait "$window_maker" || { echo "run-tests: making the Wine prefix for the window tests failed" >&2; exit 1; }
-echo "run-tests: two Wine prefixes made in $((SECONDS - start)) s" >&2
+wait "$unit_maker" || fail "making the Wine prefix for the unit tests failed"
+wait "$window_maker" || fail "making the Wine prefix for the window tests failed"
+say "two Wine prefixes made in $((SECONDS - start)) s"
 
 # The unit tests start many programs at once in one prefix: one Wine server
 # serves them all for the whole run, started before the first and kept
@@ -47,13 +48,12 @@ echo "run-tests: two Wine prefixes made in $((SECONDS - start)) s" >&2
 start=$SECONDS
 log="$scratch/unit-start.log"
 WINEPREFIX="$scratch/unit" wineserver -p </dev/null >"$log" 2>&1 ||
-  { cat "$log" >&2; echo "run-tests: the Wine server of the unit tests did not start" >&2; exit 1; }
+  { cat "$log" >&2; fail "the Wine server of the unit tests did not start"; }
 env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/wine/wine-run cmd /c exit </dev/null >>"$log" 2>&1 ||
-  { cat "$log" >&2; echo "run-tests: a first program in the unit tests' prefix failed" >&2; exit 1; }
-echo "run-tests: the unit tests' Wine server and services up in $((SECONDS - start)) s" >&2
+  { cat "$log" >&2; fail "a first program in the unit tests' prefix failed"; }
+say "the unit tests' Wine server and services up in $((SECONDS - start)) s"
 
-jobs=$(nproc)
-[ "$jobs" -le 6 ] || jobs=6
+jobs=$(kestrival_jobs)
 # Every test runs once and a failure stands. The one retry there is: a window
 # test's start of Wine's desktop, before the game (tests/wine/wine-game),
 # printed below with every other; more than two fail the run.

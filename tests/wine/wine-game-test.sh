@@ -7,14 +7,11 @@
 #
 # wine-game-test.sh SCRATCH
 set -euo pipefail
+source "$(dirname "$0")/../support/fail.sh"
 here="$(cd "$(dirname "$0")" && pwd)"
 scratch=$1
 rm -rf "$scratch"
 mkdir -p "$scratch"
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 
 # The stand-in: desktop answers come from a list, one line a start ("ok",
 # "silent" for no output and Wine's status 1, "refused" for desktop_ready's

@@ -6,15 +6,11 @@
 #
 # zip-contents.sh ZIP NATIVE_RES SCRATCH
 set -euo pipefail
+source "$(dirname "$0")/../support/fail.sh"
 zip=$1
 native_res=$2
 scratch=$3
 objdump=x86_64-w64-mingw32-objdump
-
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
 [ -r "$zip" ] || fail "no zip at $zip"
 # Small enough to download anywhere: within 2 MB.
 size=$(stat -c %s "$zip")

@@ -20,19 +20,18 @@ shots=$2
 script=$3
 shift 3
 source "$here/wine.sh"
+source "$here/../support/fail.sh"
 
 prefix=${KESTRIVAL_WINE_WINDOW_PREFIX:-}
-if [ -z "$prefix" ] || [ ! -e "$prefix/system.reg" ]; then
-  echo "FAIL: KESTRIVAL_WINE_WINDOW_PREFIX names no Wine prefix (run tests/wine/run-tests.sh)" >&2
-  exit 1
-fi
-[ -r "$zip" ] || { echo "FAIL: no zip at $zip (scripts/package-windows makes it)" >&2; exit 1; }
+[ -n "$prefix" ] && [ -e "$prefix/system.reg" ] ||
+  fail "KESTRIVAL_WINE_WINDOW_PREFIX names no Wine prefix (run tests/wine/run-tests.sh)"
+[ -r "$zip" ] || fail "no zip at $zip (scripts/package-windows makes it)"
 
 rm -rf "$shots"
 mkdir -p "$shots/unpacked"
 unzip -q "$zip" -d "$shots/unpacked"
 folder=$(find "$shots/unpacked" -mindepth 1 -maxdepth 1 -type d)
-[ -e "$folder/kestrival.exe" ] || { echo "FAIL: the zip holds no kestrival.exe in one folder" >&2; exit 1; }
+[ -e "$folder/kestrival.exe" ] || fail "the zip holds no kestrival.exe in one folder"
 
 # The launcher lives beside the unpacked folder, which stays as the zip has it.
 game="$shots/kestrival"
@@ -63,6 +62,6 @@ wine_end "$prefix"
 trap 'wine_end "$prefix"' EXIT
 # Kept off the test's output, which the server would hold open.
 wineserver -p </dev/null >"$shots/wineserver.log" 2>&1 ||
-  { cat "$shots/wineserver.log" >&2; echo "FAIL: the Wine server of $prefix did not start" >&2; exit 1; }
+  { cat "$shots/wineserver.log" >&2; fail "the Wine server of $prefix did not start"; }
 cd "$folder"
 bash "$script" "$game" "${args[@]}" "$shots/shots"
