@@ -9,6 +9,19 @@
 # taken from the build, so a picture the build forgets to install shows up.
 GAME_FILES="background.png player.png opponent.png heart.png damage.png logo.png font.ttf"
 
+# need TOOL...: where a tool the test starts is missing, as in a
+# distribution's build that installs only what the build needs, the test
+# skips (status 77) and names it.
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null ||
+            { echo "SKIP: $tool is missing (scripts/setup-deps test installs it)"; exit 77; }
+    done
+}
+# What check_layout reads the installed files with.
+LAYOUT_TOOLS="file identify readelf"
+
 FAILURES=0
 fail() {
     echo "FAIL: $*" >&2
