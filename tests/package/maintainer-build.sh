@@ -38,7 +38,8 @@ tree="$scratch/kestrival-$version"
 [ -f "$tree/CMakeLists.txt" ] || fail "$name does not unpack into kestrival-$version/"
 [ ! -e "$tree/debian" ] || fail "the tarball ships a debian/ folder: it is the distribution's"
 
-# The maintainer's own settings, as the project names them.
+# Who maintains the package and which package the font comes from, as the
+# project's build names them.
 maintainer=$(sed -n 's/^set(KESTRIVAL_MAINTAINER "\([^"]*\)".*/\1/p' "$tree/cmake/Install.cmake")
 font_package=$(sed -n 's/^set(KESTRIVAL_FONT_PACKAGE "\([^"]*\)".*/\1/p' "$tree/cmake/Assets.cmake")
 [ -n "$maintainer" ] && [ -n "$font_package" ] || fail "no maintainer or font package in the tarball's cmake/"
