@@ -222,13 +222,12 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
 # The release tarball is scripts/release-tarball (the tracked files of a
 # commit). CPack's source package (make package_source) is a snapshot of the
-# working tree: the same layout, without git's folder and build folders.
+# working tree: the same layout, without git's folder and build folders
+# (which SourcePackageFiles.cmake finds when it packs).
 set(CPACK_SOURCE_GENERATOR "TGZ")
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "kestrival-${PROJECT_VERSION}-snapshot")
-# CPackConfig.cmake reads these again: a dot is escaped twice.
-set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/\\\\.git$" "/build[^/]*/" "~$" "\\\\.swp$")
-# The time stamped on the package's files (see PackageTime.cmake).
-set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake")
+# The time stamped on the package's files and the source package's files.
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageProject.cmake")
 set(CPACK_KESTRIVAL_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 set(CPACK_KESTRIVAL_RELEASE_EPOCH "${KESTRIVAL_RELEASE_EPOCH}")
 include(CPack)

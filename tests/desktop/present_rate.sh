@@ -37,6 +37,21 @@ count_presents() {
   COUNT_NS=${BASH_REMATCH[2]}
 }
 
+# waited_ns PID...: how long the processes' threads have waited for a CPU so
+# far (the second field of the kernel's schedstat), or nothing where the
+# kernel does not say.
+waited_ns() {
+  local total=0 pid file wait
+  for pid in "$@"; do
+    [ -n "$pid" ] || continue
+    for file in /proc/"$pid"/task/*/schedstat; do
+      read -r _ wait _ <"$file" 2>/dev/null || return 0
+      total=$((total + wait))
+    done
+  done
+  echo "$total"
+}
+
 # Without the counter the game would die of the first count's signal.
 [ -r "$COUNTER" ] || fail "no present counter at $COUNTER (build its target, kestrival_present_counter)"
 
@@ -70,15 +85,29 @@ done
 # they are counted with nothing of the test's own at work beside the game.
 count_presents || fail "the present counter did not answer"
 first=$COUNT first_ns=$COUNT_NS
+# The game, the compositor and the display it draws on.
+waited_before=$(waited_ns "$GAME_PID" "$WESTON_PID" "$XVFB_PID")
 sleep "$HELD_SECONDS"
 count_presents || fail "the present counter did not answer"
 last=$COUNT last_ns=$COUNT_NS
+waited_after=$(waited_ns "$GAME_PID" "$WESTON_PID" "$XVFB_PID")
 game_key keyup d
 
 rate=$(awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.2f", p * 1e9 / ns }')
 echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s with D held"
-awk -v r="$rate" 'BEGIN { exit !(r >= 58.8 && r <= 61.2) }' ||
+if ! awk -v r="$rate" 'BEGIN { exit !(r >= 58.8 && r <= 61.2) }'; then
+  # Too few steps, while the machine kept the game or what shows it waiting
+  # for a CPU at least as long as the missing steps take: the machine's
+  # account, not the game's.
+  if [ -n "$waited_before" ] && [ -n "$waited_after" ] &&
+    awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) -v w=$((waited_after - waited_before)) \
+      'BEGIN { exit !(p * 1e9 / ns < 58.8 && w >= (ns / 1e9 * 60 - p) * 1e9 / 60) }'; then
+    echo "SKIP: $rate steps a second, but the machine kept the game, weston or Xvfb waiting for a CPU for" \
+      "$(((waited_after - waited_before) / 1000000)) ms in all during the $HELD_SECONDS s"
+    exit 77
+  fi
   fail "$rate steps a second on the field, not 60 within 2%"
+fi
 
 # The step's length: from the first to the last screenshot in which the
 # player was moving (not yet at either end), as many 10-pixel steps as the

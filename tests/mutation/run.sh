@@ -29,6 +29,7 @@ set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/common.sh"
 tree=$KESTRIVAL_ROOT
 here=$tree/tests/mutation
+. "$here/../support/source-files.sh"
 
 list="$here/faults.tsv"
 sanitize=""
@@ -157,7 +158,7 @@ make_copy() { # COPY
     # Tests that write under fixed names in the temporary folder must not
     # meet those of another copy, or of another build on the machine.
     mkdir -p "$copy/src" "$copy/tmp"
-    tar -C "$tree" --exclude=./.git --exclude=./build --exclude='./build-*' -cf - . | tar -C "$copy/src" -xf -
+    copy_sources "$tree" "$copy/src"
     cmake -S "$copy/src" -B "$copy/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
         -DKESTRIVAL_BENCHMARKS=OFF -DKESTRIVAL_SANITIZE="$sanitize" </dev/null >"$copy/configure.log" 2>&1 || {
         cat "$copy/configure.log"

@@ -15,6 +15,19 @@ GAME_FILES="background.png player.png opponent.png heart.png damage.png logo.png
 . "$SOURCE_DIR/scripts/lib/common.sh"
 . "$(dirname "${BASH_SOURCE[0]}")/../support/fail.sh"
 
+# need TOOL...: where a tool the test starts is missing, as in a
+# distribution's build that installs only what the build needs, the test
+# skips (status 77) and names it.
+need() {
+    local tool
+    for tool in "$@"; do
+        command -v "$tool" >/dev/null ||
+            { echo "SKIP: $tool is missing (scripts/setup-deps test installs it)"; exit 77; }
+    done
+}
+# What check_layout reads the installed files with.
+LAYOUT_TOOLS="file identify readelf"
+
 # check_layout PREFIX LAUNCHER_DIR: everything a player needs, where the
 # launcher, the menu, software centres and man expect it, under one install
 # prefix (an unpacked package's usr/ or a local install's prefix), with the

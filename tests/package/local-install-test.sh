@@ -9,6 +9,7 @@
 set -u
 . "$(dirname "$0")/layout.sh"
 . "$(dirname "$0")/title-screen.sh"
+need $LAYOUT_TOOLS
 scratch=$1
 home="$scratch/home"
 prefix="$home/.local"

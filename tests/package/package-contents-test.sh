@@ -3,6 +3,7 @@
 # unpacked tree that holds everything the game, the menu and man need.
 set -u
 . "$(dirname "$0")/layout.sh"
+need $LAYOUT_TOOLS
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package in $DEB_DIR"

@@ -5,6 +5,7 @@
 # scripts/setup-deps installs, and it names the licence that LICENSE holds.
 set -u
 . "$(dirname "$0")/layout.sh"
+need identify
 readme="$SOURCE_DIR/README.md"
 [ -f "$readme" ] || fail "no README.md"
 

@@ -10,6 +10,7 @@
 # The whole release is scripts/release itself (see the README).
 set -u
 . "$(dirname "$0")/layout.sh"
+. "$(dirname "$0")/../support/source-files.sh"
 scratch=$1
 command -v git >/dev/null || { echo "SKIP: git is missing"; exit 77; }
 command -v dpkg-parsechangelog >/dev/null || { echo "SKIP: dpkg-parsechangelog (package dpkg-dev) is missing"; exit 77; }
@@ -17,8 +18,7 @@ command -v dpkg-parsechangelog >/dev/null || { echo "SKIP: dpkg-parsechangelog (
 rm -rf "$scratch"
 repo="$scratch/repo"
 mkdir -p "$repo"
-tar -C "$SOURCE_DIR" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . | tar -C "$repo" -xf - ||
-    fail "cannot copy the sources"
+copy_sources "$SOURCE_DIR" "$repo" "$BUILD_DIR" || fail "cannot copy the sources"
 git_in() { git -C "$repo" -c user.name=Tester -c user.email=tester@example.org "$@"; }
 git_in init -q && git_in add -A && git_in commit -qm "the sources" ||
     fail "cannot make the scratch repository"

@@ -7,6 +7,7 @@
 # checkout that time is the commit's.
 set -u
 . "$(dirname "$0")/layout.sh"
+. "$(dirname "$0")/../support/source-files.sh"
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package in $DEB_DIR"
@@ -29,8 +30,8 @@ fi
 
 # The sources as they are now, uncommitted changes included, without build
 # folders or git's.
-tar -C "$SOURCE_DIR" --exclude=./.git --exclude='./build*' --exclude=./dist -cf - . |
-    tar -C "$scratch/elsewhere/sources" -xf - || fail "cannot copy the sources"
+copy_sources "$SOURCE_DIR" "$scratch/elsewhere/sources" "$BUILD_DIR" ||
+    fail "cannot copy the sources"
 
 # This build's settings that reach the game or the package.
 settings=()

@@ -9,6 +9,7 @@
 # rather than drawn again, to keep the test cheap.
 set -u
 . "$(dirname "$0")/layout.sh"
+need $LAYOUT_TOOLS
 scratch=$1
 rm -rf "$scratch"
 mkdir -p "$scratch"

@@ -18,6 +18,7 @@ TREE = {
     "scripts/run": "",
     "docs/other.md": "# Other\n\n## The `make` step, again\n",
     "build/made.txt": "",
+    "obj-x86_64-linux-gnu/CMakeCache.txt": "",
 }
 
 # (line of the page, the path the check must report, or None)
@@ -36,6 +37,7 @@ CASES = [
     ("`src/*.nothing`", "src/*.nothing"),
     ("`src/{present,absent}.cpp`", "src/{present,absent}.cpp"),
     ("`build/absent.txt` and `build-web/absent/`", None),
+    ("`obj-x86_64-linux-gnu/absent.txt`, a build folder .gitignore does not name", None),
     ("`~/.cache/kestrival/x` and `/usr/share/doc/x`", None),
     ("`res/font.ttf` and `kestrival-<version>.tar.gz`", None),
     ("src/unquoted.cpp, a path in running text", None),

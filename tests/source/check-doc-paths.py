@@ -13,9 +13,10 @@ folder. What counts as a path:
 - a word of inline code or of a code block whose first part is a top folder
   of the repository (src/, tests/, scripts/, .ci/, ...; the folders the
   root's .gitignore names, such as build/ or dist/, are not the
-  repository's), taken from ROOT. `<placeholder>` and `*` stand for any
-  name and must match at least one; `{a,b}` is each of a and b; a trailing
-  `:12` (a line) is left off; a trailing `/` must be a folder.
+  repository's, nor is any that holds a CMakeCache.txt), taken from ROOT.
+  `<placeholder>` and `*` stand for any name and must match at least one;
+  `{a,b}` is each of a and b; a trailing `:12` (a line) is left off; a
+  trailing `/` must be a folder.
 
 Paths in running text without backticks are not checked: prose may speak of
 a folder that was renamed. Prints one line per missing path, as
@@ -50,11 +51,14 @@ def ignored_top_names(root):
 
 
 def top_folders(root):
+    # A build folder under a name .gitignore does not know (debhelper's
+    # obj-x86_64-linux-gnu/) is no folder of the repository either.
     ignored = ignored_top_names(root)
     return {
         name
         for name in os.listdir(root)
         if os.path.isdir(os.path.join(root, name))
+        and not os.path.exists(os.path.join(root, name, "CMakeCache.txt"))
         and not any(fnmatch.fnmatch(name, pattern) for pattern in ignored)
     }
 

@@ -2,15 +2,16 @@
 # Every C++ source of the project is laid out as .clang-format says, so a
 # change shows only what it changes.
 set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
 cd "$1"
 if ! command -v clang-format >/dev/null; then
   echo "SKIP: clang-format is not installed (Debian package clang-format)"
   exit 77
 fi
-if ! git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  echo "SKIP: not a git checkout, so the list of sources is unknown"
-  exit 77
-fi
-mapfile -t sources < <(git ls-files '*.cpp' '*.h')
+# What git tracks in a checkout, every file of an unpacked tarball; never a
+# build folder's, whatever its name.
+. "$here/../support/source-files.sh"
+mapfile -d '' -t sources < <(source_files . | grep -z -e '\.cpp$' -e '\.h$')
+[ "${#sources[@]}" -gt 0 ] || { echo "no C++ sources found in $PWD" >&2; exit 1; }
 clang-format --dry-run --Werror "${sources[@]}"
 echo "${#sources[@]} sources follow .clang-format"
