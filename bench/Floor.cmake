@@ -32,3 +32,28 @@ if(EMSCRIPTEN)
   add_custom_target(kestrival_floor_page DEPENDS "${KESTRIVAL_FLOOR_WEB_DIR}/index.html")
   add_dependencies(kestrival_floor kestrival_floor_page)
 endif()
+
+if(EMSCRIPTEN)
+  # The bare floor (BareFloorPage.cpp): the same frame on a page with nothing
+  # around the canvas, built at -O2, in web-bare-floor/. Built with the floor
+  # program, so whatever builds that page builds this one too.
+  set(KESTRIVAL_BARE_FLOOR_WEB_DIR "${CMAKE_BINARY_DIR}/web-bare-floor")
+  add_executable(kestrival_bare_floor ${CMAKE_CURRENT_LIST_DIR}/BareFloorPage.cpp)
+  target_link_libraries(kestrival_bare_floor PRIVATE kestrival_floor_frame)
+  target_compile_options(kestrival_bare_floor PRIVATE -O2)
+  set_target_properties(kestrival_bare_floor PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY "${KESTRIVAL_BARE_FLOOR_WEB_DIR}")
+  target_link_options(kestrival_bare_floor PRIVATE -O2
+    -sMODULARIZE=1 -sEXPORT_NAME=createKestrivalBareFloor -sALLOW_MEMORY_GROWTH=1)
+  add_custom_command(
+    OUTPUT "${KESTRIVAL_BARE_FLOOR_WEB_DIR}/index.html"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_CURRENT_LIST_DIR}/bare-floor.html"
+            "${KESTRIVAL_BARE_FLOOR_WEB_DIR}/index.html"
+    DEPENDS "${CMAKE_CURRENT_LIST_DIR}/bare-floor.html"
+    COMMENT "Putting the bare floor's page beside it"
+    VERBATIM)
+  add_custom_target(kestrival_bare_floor_page
+    DEPENDS "${KESTRIVAL_BARE_FLOOR_WEB_DIR}/index.html")
+  add_dependencies(kestrival_bare_floor kestrival_bare_floor_page)
+  add_dependencies(kestrival_floor kestrival_bare_floor)
+endif()

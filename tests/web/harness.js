@@ -305,8 +305,9 @@ function pageProbe() {
 }
 
 // Opens the page with the probe and a record of everything the console and
-// the network say; resolves once the loading notice is gone.
-async function openGame(browser, url, { waitForStart = true } = {}) {
+// the network say; resolves once the loading notice is gone. beforeGoto(page),
+// if given, runs just before the page is opened (to slow its network, say).
+async function openGame(browser, url, { waitForStart = true, beforeGoto = null } = {}) {
   const page = await browser.newPage();
   const log = { problems: [], opened: Date.now() };
   page.on("console", (m) => {
@@ -322,6 +323,7 @@ async function openGame(browser, url, { waitForStart = true } = {}) {
   });
   await page.setViewport({ width: 1000, height: 720 });
   await page.evaluateOnNewDocument(pageProbe);
+  if (beforeGoto) await beforeGoto(page);
   await page.goto(url, { waitUntil: "load" });
   if (waitForStart) await waitForScreen(page, "title", 20000);
   return { page, log };
