@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Holding D on the playing field: the game takes 60 steps a second, within
-# 2%, and each step moves the player 10 pixels. The steps are counted inside
+# 1%, and each step moves the player 10 pixels. The steps are counted inside
 # the game by the present counter of bench/ (one present per step on the
-# field), over a few seconds while D is held. A compositor shows the game's
-# frames on its own repaint clock, late by a drifting part of a frame and
-# now and then doubled or dropped, so screenshots here only tell how far the
-# player went between two counts, never how fast.
+# field), over a few seconds while D is held, on the game's own clock: the
+# time of the first and the last present counted. A compositor shows the
+# game's frames on its own repaint clock, late by a drifting part of a frame
+# and now and then doubled or dropped, so screenshots here only tell how far
+# the player went between two counts, never how fast. When the machine kept
+# the game waiting for a CPU over the counted seconds, the test is skipped
+# with the figures (tests/timing/cpu_wait.sh).
 #
-# present_rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/;
-#                                       COUNTER is libkestrival_present_counter.so)
+# present_rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/)
+#
+# COUNTER is libkestrival_present_counter.so, preloaded into the game. Under
+# Wine, where a preload does not reach a Windows program, it is the stand-in
+# SDL2.dll of tests/wine/PresentCounter.cpp, already beside the game's exe
+# (tests/wine/zip-window-test.sh puts it there): it writes a line per
+# present, which count_presents reads instead of asking for one.
 set -u
 GAME=$1
 COUNTER=$2
 SHOTS=$3
 source "$(dirname "$0")/window_test.sh"
+source "$(dirname "$0")/../timing/cpu_wait.sh"
 PRESENT_LOG=$SHOTS/presents.log
 HELD_SECONDS=3
 # How many frames a screenshot may lag the present that drew it: the
@@ -21,8 +30,13 @@ HELD_SECONDS=3
 SHOWN_LAG=2
 
 # count_presents: asks the counter for a line and waits for it; leaves the
-# presents so far in COUNT and the counter's monotonic stamp in COUNT_NS.
+# presents so far in COUNT, the game's clock at the last of them in
+# PRESENT_NS and the counter's monotonic stamp in COUNT_NS.
 count_presents() {
+  if [ "$COUNTER_KIND" = wine ]; then
+    count_logged_presents
+    return
+  fi
   local before="" after="" i
   [ -f "$PRESENT_LOG" ] && read -r before <"$PRESENT_LOG"
   kill -USR1 "$GAME_PID" 2>/dev/null || return 1
@@ -31,18 +45,52 @@ count_presents() {
     [ -n "$after" ] && [ "$after" != "$before" ] && break
     sleep 0.002
   done
-  [[ $after =~ ^presents=([0-9]+)\ .*\ now_mono_ns=([0-9]+)$ ]] || return 1
+  [[ $after =~ ^presents=([0-9]+)\ .*\ last_present_ns=([0-9]+)\ .*\ now_mono_ns=([0-9]+)$ ]] || return 1
   [ "$after" != "$before" ] || return 1
   COUNT=${BASH_REMATCH[1]}
-  COUNT_NS=${BASH_REMATCH[2]}
+  PRESENT_NS=${BASH_REMATCH[2]}
+  COUNT_NS=${BASH_REMATCH[3]}
+}
+
+# The stand-in DLL's log: "N T" per present, the last whole line counts. Its
+# clock is the game's, and it runs on while the game presents, so it stands
+# for the counter's monotonic stamp too.
+count_logged_presents() {
+  local line i
+  for i in $(seq 500); do
+    line=$(tail -n 1 "$PRESENT_LOG" 2>/dev/null)
+    if [[ $line =~ ^([0-9]+)\ ([0-9]+)$ ]] && [ "$(tail -c 1 "$PRESENT_LOG")" = "" ]; then
+      COUNT=${BASH_REMATCH[1]}
+      PRESENT_NS=${BASH_REMATCH[2]}
+      COUNT_NS=$PRESENT_NS
+      return 0
+    fi
+    sleep 0.002
+  done
+  return 1
 }
 
 # Without the counter the game would die of the first count's signal.
 [ -r "$COUNTER" ] || fail "no present counter at $COUNTER (build its target, kestrival_present_counter)"
+COUNTER_KIND=preload
+[[ $COUNTER == *.dll ]] && COUNTER_KIND=wine
 
 xvfb_start -ardelay 10000 || fail "no virtual display"
-game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" "$GAME" ||
-  fail "the game window did not appear"
+if [ "$COUNTER_KIND" = wine ]; then
+  # A Windows path: Wine shows the Linux root as drive Z:.
+  game_start "$PWD" env KESTRIVAL_PRESENT_LOG="Z:${PRESENT_LOG//\//\\}" "$GAME" ||
+    fail "the game window did not appear"
+else
+  game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" "$GAME" ||
+    fail "the game window did not appear"
+fi
+# The process whose waits for a CPU are read: the game's own, which under
+# Wine the stand-in DLL names.
+TIMED_PID=$GAME_PID
+if [ "$COUNTER_KIND" = wine ]; then
+  TIMED_PID=$(sed -n 's/^unix_pid=\([0-9]*\)\r\{0,1\}$/\1/p' "$PRESENT_LOG" 2>/dev/null)
+  [ -n "$TIMED_PID" ] || fail "the present counter named no process ($PRESENT_LOG)"
+fi
 retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
 click_window
 retry 10 field_shown || fail "a click did not start the playing field"
@@ -56,6 +104,7 @@ start_ns=$COUNT_NS
 # between two counts: "presents before, presents after, file".
 mkdir -p "$SHOTS/leg"
 : >"$SHOTS/leg/grabs"
+cpu_wait_start "$TIMED_PID" || fail "cannot read how long the game waited for a CPU"
 i=0
 while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   count_presents || fail "the present counter did not answer"
@@ -66,19 +115,24 @@ while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   echo "$before $COUNT $shot" >>"$SHOTS/leg/grabs"
   i=$((i + 1))
 done
+cpu_wait_check "the game, while the player crossed the field" ||
+  fail "cannot read how long the game waited for a CPU"
 # Then the player stands at the edge, D still held, and the steps go on:
 # they are counted with nothing of the test's own at work beside the game.
 count_presents || fail "the present counter did not answer"
-first=$COUNT first_ns=$COUNT_NS
+first=$COUNT first_ns=$PRESENT_NS
+cpu_wait_start "$TIMED_PID" || fail "cannot read how long the game waited for a CPU"
 sleep "$HELD_SECONDS"
 count_presents || fail "the present counter did not answer"
-last=$COUNT last_ns=$COUNT_NS
+last=$COUNT last_ns=$PRESENT_NS
+cpu_wait_check "the game" || fail "cannot read how long the game waited for a CPU"
 game_key keyup d
 
+# Whole intervals between the first and the last present counted.
 rate=$(awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.2f", p * 1e9 / ns }')
-echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s with D held"
-awk -v r="$rate" 'BEGIN { exit !(r >= 58.8 && r <= 61.2) }' ||
-  fail "$rate steps a second on the field, not 60 within 2%"
+echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s of its clock with D held"
+awk -v r="$rate" 'BEGIN { exit !(r >= 59.4 && r <= 60.6) }' ||
+  fail "$rate steps a second on the field, not 60 within 1%"
 
 # The step's length: from the first to the last screenshot in which the
 # player was moving (not yet at either end), as many 10-pixel steps as the
