@@ -7,7 +7,10 @@
 # that the title screen is drawn from the game's own pictures and font and
 # that the window's WM_CLASS names the menu entry (docks group the two by it),
 # then presses Escape, which must end the game with status 0. Problems go
-# through fail; returns 77 when a tool it needs is missing.
+# through fail; returns 77 when a tool it needs is missing. The screenshot
+# waits for the game's own frames, counted by the present counter of bench/
+# (PRESENT_COUNTER, preloaded), not for a time: a busy machine only makes
+# the wait longer.
 
 title_screen_check() {
     local scratch=$1 dir=$2
@@ -17,17 +20,31 @@ title_screen_check() {
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; return 77; }
     done
     . "$XVFB_HELPERS" || { fail "cannot read $XVFB_HELPERS"; return 1; }
+    [ -r "$PRESENT_COUNTER" ] ||
+        { fail "no present counter at $PRESENT_COUNTER (build its target, kestrival_present_counter)"; return 1; }
     mkdir -p "$scratch"
     # In a subshell, so its display and game end with it whatever happens.
     (
         trap xvfb_stop EXIT
         xvfb_start || exit 1
         errors="$scratch/game-stderr.txt"
-        if ! game_start "$dir" "$@" 2>"$errors"; then
+        presents="$scratch/presents.log"
+        rm -f "$presents"
+        if ! game_start "$dir" env LD_PRELOAD="$PRESENT_COUNTER" KESTRIVAL_PRESENT_LOG="$presents" "$@" 2>"$errors"; then
             echo "FAIL: the game did not open its window: $(cat "$errors")" >&2
             exit 1
         fi
-        sleep 0.5
+        # Three frames of the title presented: the first may go to a window
+        # that is still being mapped.
+        shown=0
+        for _ in $(seq 600); do
+            kill -USR1 "$GAME_PID" 2>/dev/null || break
+            sleep 0.05
+            shown=$(sed -n 's/^presents=\([0-9]*\) .*/\1/p' "$presents" 2>/dev/null)
+            [ "${shown:-0}" -ge 3 ] && break
+        done
+        [ "${shown:-0}" -ge 3 ] ||
+            { echo "FAIL: the game presented ${shown:-no} frames in 30 s: $(cat "$errors")" >&2; exit 1; }
         shot="$scratch/title.png"
         game_shot "$shot" || { echo "FAIL: no screenshot" >&2; exit 1; }
 

@@ -10,10 +10,11 @@
 #   cpu_wait_check WHAT     ends it: prints the figures, or the reason and
 #                           exits 77 (WHAT names the game's process)
 #
-# Source this file. The share is kept below what costs the game a step: on
-# a quiet machine the game waits well under 1% of the time; with two busy
-# loops on every core it waits 10% or more.
-CPU_WAIT_LIMIT=${CPU_WAIT_LIMIT:-5}
+# Source this file. The share allowed is small: the game sleeps most of each
+# frame and on a quiet machine hardly ever waits for a CPU, while a machine
+# that kept it waiting 11% of the time already cost it 10% of its steps
+# (bench/step-rate-under-load).
+CPU_WAIT_LIMIT=2
 CPU_WAIT_PIDS=()
 CPU_WAIT_DELAYS=()
 CPU_WAIT_FROM=""

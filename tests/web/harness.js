@@ -519,7 +519,7 @@ function runDelays(pids) {
 // A window of a timed test: start() before, end() after; end() gives the
 // largest share of the window any renderer waited for a CPU, and its
 // figures as a line.
-const CPU_WAIT_LIMIT = 5; // percent, as tests/timing/cpu_wait.sh allows
+const CPU_WAIT_LIMIT = 2; // percent, as tests/timing/cpu_wait.sh allows
 function cpuWindow(browserPid) {
   const pids = rendererPids(browserPid);
   if (pids.length === 0) throw new Error(`no renderer process under ${browserPid}`);
@@ -544,17 +544,21 @@ function cpuWindow(browserPid) {
   };
 }
 
-// Ends the test as skipped (CTest's SKIP_RETURN_CODE 77) with its reason,
-// once the browser is closed: the machine, not the game, set the rate.
-class Starved extends Error {}
-function skipIfStarved(window, what) {
+// Whether the machine kept the renderer off the CPU in a window: then the
+// checks of that window's rates are left out and the test ends as skipped
+// (CTest's SKIP_RETURN_CODE 77) with the reason, unless a check that does
+// not depend on the machine (the gate's decisions, the step's length)
+// failed. Returns true when the window counts.
+let starved = null;
+function notStarved(window, what) {
   const cpu = window.end();
   if (cpu.share > CPU_WAIT_LIMIT) {
-    throw new Starved(`skipped: the machine kept the game off the CPU during ${what}: ${cpu.line}, ` +
-                      `more than the ${CPU_WAIT_LIMIT}% a timed test allows`);
+    console.log(`     ${what}: ${cpu.line}, more than the ${CPU_WAIT_LIMIT}% a timed test allows`);
+    starved = starved || `skipped: the machine kept the game off the CPU during ${what}: ${cpu.line}`;
+    return false;
   }
   console.log(`     ${what}: ${cpu.line}`);
-  return cpu;
+  return true;
 }
 
 // A tiny test runner: each check prints one line; the process fails if any did.
@@ -568,6 +572,11 @@ function near(value, want, fraction) {
   return Math.abs(value - want) <= want * fraction;
 }
 function finish() {
+  if (!failures && starved) {
+    console.log(starved);
+    process.exitCode = 77;
+    return;
+  }
   console.log(failures ? `${failures} check(s) failed` : "all checks passed");
   process.exitCode = failures ? 1 : 0;
 }
@@ -596,11 +605,6 @@ function main(body) {
     process.exit(1);
   }, 240000);
   body().then(finish, (error) => {
-    if (error instanceof Starved) {
-      console.log(error.message);
-      process.exitCode = 77;
-      return;
-    }
     console.log(`FAIL ${error && error.stack || error}`);
     process.exitCode = 1;
   }).finally(() => clearTimeout(watchdog));
@@ -609,5 +613,5 @@ function main(body) {
 module.exports = {
   serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
   sleep, check, near, withBrowser, main, webDir, browsers, browserName,
-  gameFrames, gateDecisions, gateMismatches, cpuWindow, skipIfStarved,
+  gameFrames, gateDecisions, gateMismatches, cpuWindow, notStarved,
 };

@@ -181,7 +181,7 @@ h.main(async () => {
     for (const [key, direction] of [["d", 1], ["a", -1]]) {
       legs.push(walkFigures(await walk(page, key, 1300), direction));
     }
-    h.skipIfStarved(cpu, "the two walks");
+    const timed = h.notStarved(cpu, "the two walks");
     const moves = legs.reduce((n, w) => n + w.moves, 0);
     const wrong = legs.reduce((n, w) => n + w.wrongSteps, 0);
     const rate = legs.reduce((n, w) => n + w.intervals, 0) /
@@ -192,10 +192,12 @@ h.main(async () => {
     const mismatches = h.gateMismatches(await h.gameFrames(page));
     h.check("the gate's decisions match the frame times the page recorded",
             mismatches.length === 0, mismatches.slice(0, 5).join("; "));
-    h.check("a held key moves it 60 steps a second within 1% (or one per animation frame)",
-            rate <= 60 * 1.01 && rate >= Math.min(60, given) * 0.99,
-            `${rate.toFixed(2)} at ${given.toFixed(1)} animation frames/s (legs: ` +
-            `${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
+    if (timed) {
+      h.check("a held key moves it 60 steps a second within 1% (or one per animation frame)",
+              rate <= 60 * 1.01 && rate >= Math.min(60, given) * 0.99,
+              `${rate.toFixed(2)} at ${given.toFixed(1)} animation frames/s (legs: ` +
+              `${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
+    }
 
     await page.keyboard.press("h");
     await h.sleep(150);

@@ -8,7 +8,9 @@
 //   steps a second, and no fewer than 60 (within 1%) or the animation
 //   frames the browser gave, whichever is fewer.
 // When the machine kept the renderer off the CPU for more than a few
-// percent of a window, the test is skipped with the figures.
+// percent of a window, that window's rates are not checked and the test is
+// skipped with the figures, unless the gate's decisions were wrong: those
+// do not depend on the machine.
 "use strict";
 
 const h = require("./harness");
@@ -21,10 +23,11 @@ h.main(async () => {
     await h.sleep(500);
     let cpu = h.cpuWindow(pid);
     const title = await h.rates(page, 3000);
-    h.skipIfStarved(cpu, `${mode}: 3 s of the title screen`);
-    h.check(`${mode}: the title screen draws at most 60 frames a second`,
-            title.steps <= 60 * 1.01 && title.steps >= Math.min(60, title.frames) * 0.99,
-            `${title.steps.toFixed(2)} passes/s, ${title.frames.toFixed(1)} animation frames/s`);
+    if (h.notStarved(cpu, `${mode}: 3 s of the title screen`)) {
+      h.check(`${mode}: the title screen draws at most 60 frames a second`,
+              title.steps <= 60 * 1.01 && title.steps >= Math.min(60, title.frames) * 0.99,
+              `${title.steps.toFixed(2)} passes/s, ${title.frames.toFixed(1)} animation frames/s`);
+    }
 
     // Steps on the field: one pass, so one present, per step. A window
     // counts if the field showed at both ends (three hits could end the
@@ -44,15 +47,16 @@ h.main(async () => {
       }
       cpu = h.cpuWindow(pid);
       const r = await h.rates(page, 4000);
-      h.skipIfStarved(cpu, `${mode}: 4 s of the field`);
+      const counts = h.notStarved(cpu, `${mode}: 4 s of the field`);
       if ((await h.screen(page)) !== "field") continue;
-      windows.push(r);
+      windows.push({ ...r, counts });
     }
     if (!h.check(`${mode}: three windows of 4 s on the field`, windows.length === 3,
                  `${windows.length} in six tries`)) {
       return;
     }
 
+    // Frame by frame, exact whatever the machine did.
     const frames = await h.gameFrames(page);
     const mismatches = h.gateMismatches(frames);
     h.check(`${mode}: the gate's decisions match the frame times the page recorded`,
@@ -60,16 +64,23 @@ h.main(async () => {
             `${frames.length} frames, ${mismatches.length} not as the schedule has it` +
             (mismatches.length ? `: ${mismatches.slice(0, 5).join("; ")}` : ""));
 
-    const each = windows.map((w) => `${w.steps.toFixed(2)} at ${w.frames.toFixed(1)}`).join(", ");
-    const fastest = Math.max(...windows.map((w) => w.steps));
-    h.check(`${mode}: the field takes at most 60 steps a second (within 1%)`, fastest <= 60 * 1.01,
-            `steps/s at animation frames/s in 3 windows of 4 s: ${each}`);
-    const short = windows.filter((w) => w.steps < Math.min(60, w.frames) * 0.99);
-    h.check(`${mode}: the field takes 60 steps a second within 1%, or one per animation frame ` +
-            `where the browser gave fewer`, short.length === 0, each);
-    if (mode === "unthrottled") {
+    const timed = windows.filter((w) => w.counts);
+    if (timed.length < windows.length) {
+      console.log(`     ${windows.length - timed.length} of the windows on the field were starved: ` +
+                  "their rates are not checked");
+    }
+    const each = timed.map((w) => `${w.steps.toFixed(2)} at ${w.frames.toFixed(1)}`).join(", ");
+    const fastest = Math.max(0, ...timed.map((w) => w.steps));
+    if (timed.length > 0) {
+      h.check(`${mode}: the field takes at most 60 steps a second (within 1%)`,
+              fastest <= 60 * 1.01, `steps/s at animation frames/s in windows of 4 s: ${each}`);
+      const short = timed.filter((w) => w.steps < Math.min(60, w.frames) * 0.99);
+      h.check(`${mode}: the field takes 60 steps a second within 1%, or one per animation ` +
+              `frame where the browser gave fewer`, short.length === 0, each);
+    }
+    if (mode === "unthrottled" && timed.length > 0) {
       // Else the mode would not show the gate at work.
-      const least = Math.min(...windows.map((w) => w.frames));
+      const least = Math.min(...timed.map((w) => w.frames));
       h.check("unthrottled: animation frames come far more often than steps", least > 72,
               `${least.toFixed(1)} frames/s`);
     }

@@ -73,10 +73,9 @@ void openLog() {
 PresentFn realPresent() {
     static PresentFn real = [] {
         HMODULE sdl = LoadLibraryA("SDL2real.dll");
-        return sdl == nullptr
-                   ? nullptr
-                   : reinterpret_cast<PresentFn>(
-                         reinterpret_cast<void*>(GetProcAddress(sdl, "SDL_RenderPresent")));
+        return sdl == nullptr ? nullptr
+                              : reinterpret_cast<PresentFn>(reinterpret_cast<void*>(
+                                    GetProcAddress(sdl, "SDL_RenderPresent")));
     }();
     return real;
 }
