@@ -117,23 +117,6 @@ while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
 done
 cpu_wait_check "the game, while the player crossed the field" ||
   fail "cannot read how long the game waited for a CPU"
-# Then the player stands at the edge, D still held, and the steps go on:
-# they are counted with nothing of the test's own at work beside the game.
-count_presents || fail "the present counter did not answer"
-first=$COUNT first_ns=$PRESENT_NS
-cpu_wait_start "$TIMED_PID" || fail "cannot read how long the game waited for a CPU"
-sleep "$HELD_SECONDS"
-count_presents || fail "the present counter did not answer"
-last=$COUNT last_ns=$PRESENT_NS
-cpu_wait_check "the game" || fail "cannot read how long the game waited for a CPU"
-game_key keyup d
-
-# Whole intervals between the first and the last present counted.
-rate=$(awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.2f", p * 1e9 / ns }')
-echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s of its clock with D held"
-awk -v r="$rate" 'BEGIN { exit !(r >= 59.4 && r <= 60.6) }' ||
-  fail "$rate steps a second on the field, not 60 within 1%"
-
 # The step's length: from the first to the last screenshot in which the
 # player was moving (not yet at either end), as many 10-pixel steps as the
 # counter counted between the two, give or take the screen's lag.
@@ -154,4 +137,22 @@ moved=$((b_x - a_x))
 [ $((moved % 10)) -eq 0 ] && [ $((moved / 10)) -ge "$least" ] && [ $((moved / 10)) -le "$most" ] ||
   fail "the player moved $moved pixels while the game took $least to $most steps: not 10 pixels a step ($a_shot)"
 echo "the player moved $moved pixels in $least to $most steps: $(awk -v m=$moved -v a=$least -v b=$most 'BEGIN { printf "%.2f to %.2f", m / b, m / a }') pixels a step"
+
+# Then the player stands at the edge, D still held, and the steps go on:
+# they are counted with nothing of the test's own at work beside the game.
+count_presents || fail "the present counter did not answer"
+first=$COUNT first_ns=$PRESENT_NS
+cpu_wait_start "$TIMED_PID" || fail "cannot read how long the game waited for a CPU"
+sleep "$HELD_SECONDS"
+count_presents || fail "the present counter did not answer"
+last=$COUNT last_ns=$PRESENT_NS
+cpu_wait_check "the game" || fail "cannot read how long the game waited for a CPU"
+game_key keyup d
+
+# Whole intervals between the first and the last present counted.
+rate=$(awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.2f", p * 1e9 / ns }')
+echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s of its clock with D held"
+awk -v r="$rate" 'BEGIN { exit !(r >= 59.4 && r <= 60.6) }' ||
+  fail "$rate steps a second on the field, not 60 within 1%"
+
 echo "steps a second on the field: $rate"
