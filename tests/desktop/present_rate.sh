@@ -91,6 +91,8 @@ if [ "$COUNTER_KIND" = wine ]; then
   TIMED_PID=$(sed -n 's/^unix_pid=\([0-9]*\)\r\{0,1\}$/\1/p' "$PRESENT_LOG" 2>/dev/null)
   [ -n "$TIMED_PID" ] || fail "the present counter named no process ($PRESENT_LOG)"
 fi
+# And the display server and compositor, which every present waits for.
+TIMED_PIDS=("$TIMED_PID" "$XVFB_PID" ${WESTON_PID:-})
 retry 10 title_shown || fail "the title screen (black corners, logo) did not appear"
 click_window
 retry 10 field_shown || fail "a click did not start the playing field"
@@ -104,7 +106,7 @@ start_ns=$COUNT_NS
 # between two counts: "presents before, presents after, file".
 mkdir -p "$SHOTS/leg"
 : >"$SHOTS/leg/grabs"
-cpu_wait_start "$TIMED_PID" || fail "cannot read how long the game waited for a CPU"
+cpu_wait_start "${TIMED_PIDS[@]}" || fail "cannot read how long the game waited for a CPU"
 i=0
 while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   count_presents || fail "the present counter did not answer"
@@ -115,7 +117,7 @@ while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   echo "$before $COUNT $shot" >>"$SHOTS/leg/grabs"
   i=$((i + 1))
 done
-cpu_wait_check "the game, while the player crossed the field" ||
+cpu_wait_check "while the player crossed the field" ||
   fail "cannot read how long the game waited for a CPU"
 # The step's length: from the first to the last screenshot in which the
 # player was moving (not yet at either end), as many 10-pixel steps as the
@@ -142,11 +144,11 @@ echo "the player moved $moved pixels in $least to $most steps: $(awk -v m=$moved
 # they are counted with nothing of the test's own at work beside the game.
 count_presents || fail "the present counter did not answer"
 first=$COUNT first_ns=$PRESENT_NS
-cpu_wait_start "$TIMED_PID" || fail "cannot read how long the game waited for a CPU"
+cpu_wait_start "${TIMED_PIDS[@]}" || fail "cannot read how long the game waited for a CPU"
 sleep "$HELD_SECONDS"
 count_presents || fail "the present counter did not answer"
 last=$COUNT last_ns=$PRESENT_NS
-cpu_wait_check "the game" || fail "cannot read how long the game waited for a CPU"
+cpu_wait_check "while the steps were counted" || fail "cannot read how long the game waited for a CPU"
 game_key keyup d
 
 # Whole intervals between the first and the last present counted.

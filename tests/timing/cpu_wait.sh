@@ -1,14 +1,15 @@
 # How long the game waited for a CPU while a real-time test timed it: the
 # run-queue delay Linux keeps for each thread (the second field of
 # /proc/PID/schedstat, in nanoseconds), read for the main thread of each
-# process given, where the game steps and presents. When any of them waited
-# for more than CPU_WAIT_LIMIT percent of the window, the machine, not the
-# game, decided the rate: the test says so in one line and is skipped
-# (status 77, the tests' SKIP_RETURN_CODE), never passed or failed.
+# process given: the game's, where it steps and presents, and its display
+# server's, which each present waits for. When any of them waited for more
+# than CPU_WAIT_LIMIT percent of the window, the machine, not the game,
+# decided the rate: the test says so in one line and is skipped (status 77,
+# the tests' SKIP_RETURN_CODE), never passed or failed.
 #
 #   cpu_wait_start PID...   starts a window
 #   cpu_wait_check WHAT     ends it: prints the figures, or the reason and
-#                           exits 77 (WHAT names the game's process)
+#                           exits 77 (WHAT names the window)
 #
 # Source this file. The share allowed is small: the game sleeps most of each
 # frame and on a quiet machine hardly ever waits for a CPU, while a machine
@@ -49,7 +50,9 @@ cpu_wait_check() {
     [ "$delay" -ge "$worst" ] && worst=$delay worstPid=${CPU_WAIT_PIDS[$i]}
   done
   share=$(awk -v d="$worst" -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", d / 1e7 / (b - a) }')
-  local figures="$what (pid $worstPid) waited $(awk -v d="$worst" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $(awk -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", b - a }') s ($share%)"
+  local name
+  name=$(cat "/proc/$worstPid/comm" 2>/dev/null) || name=process
+  local figures="$what: $name (pid $worstPid) waited $(awk -v d="$worst" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $(awk -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", b - a }') s ($share%)"
   if awk -v s="$share" -v l="$CPU_WAIT_LIMIT" 'BEGIN { exit !(s > l) }'; then
     echo "skipped: the machine kept the game off the CPU: $figures, more than the $CPU_WAIT_LIMIT% a timed test allows"
     exit 77
