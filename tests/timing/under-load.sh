@@ -7,6 +7,11 @@
 #
 #   tests/timing/under-load.sh COMMAND...
 #   e.g. tests/timing/under-load.sh ctest --test-dir build -L timing
+#        tests/timing/under-load.sh ctest --test-dir build-web/game -L timing -E planted -FS web_modules
+#
+# (The planted-fault tests of the page fail its exact checks whatever the
+# load, so they pass there: leave them out. -FS leaves out the npm install
+# that the page's tests need once.)
 #
 # LOOPS_PER_CORE sets the loops (default 3). The loops are this script's
 # own and end with it.
