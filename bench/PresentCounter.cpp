@@ -4,9 +4,12 @@
 // frame loop, so on the playing field it is one step of the rules.
 //
 // KESTRIVAL_PRESENT_LOG names the file that receives one line
-//   presents=N loaded_ns=T first_present_ns=T now_ns=T now_mono_ns=T
+//   presents=N loaded_ns=T first_present_ns=T last_present_ns=T now_ns=T now_mono_ns=T
 // (CLOCK_REALTIME stamps, comparable with `date +%s%N`; now_mono_ns for
-// rates) whenever the process gets SIGUSR1, and at exit. The line is written
+// rates; last_present_ns is when the Nth present was handed on, on the
+// game's own clock, CLOCK_MONOTONIC_RAW, which SDL's counter reads, so that
+// presents over the time between two of them is the game's rate) whenever
+// the process gets SIGUSR1, and at exit. The line is written
 // to a fresh file and renamed into place, so a reader never sees half of it.
 
 #include <dlfcn.h>
@@ -30,6 +33,7 @@ using PresentFn = void (*)(SDL_Renderer*);
 
 std::atomic<std::uint64_t> presents{0};
 std::atomic<std::int64_t> firstPresentNs{0};
+std::atomic<std::int64_t> lastPresentNs{0};
 std::int64_t loadedNs = 0;
 char logPath[4096];
 char tmpPath[4096 + 8];
@@ -81,6 +85,8 @@ void writeLog() {
     p = put(p, loadedNs);
     p = put(p, " first_present_ns=");
     p = put(p, firstPresentNs.load());
+    p = put(p, " last_present_ns=");
+    p = put(p, lastPresentNs.load());
     p = put(p, " now_ns=");
     p = put(p, stamp(CLOCK_REALTIME));
     p = put(p, " now_mono_ns=");
@@ -130,7 +136,9 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
     if (real != nullptr) {
         real(renderer);
     }
-    // Stamped once SDL has handed the first frame to the display.
+    // Stamped once SDL has handed the frame to the display; the stamp
+    // goes first, so a line never counts a present whose time it lacks.
+    lastPresentNs.store(stamp(CLOCK_MONOTONIC_RAW));
     if (presents.fetch_add(1) == 0) {
         firstPresentNs.store(stamp(CLOCK_REALTIME));
     }

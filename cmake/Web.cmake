@@ -3,10 +3,11 @@
 #
 # Finds the static SDL2, SDL2_image and SDL2_ttf that the superbuild
 # (cmake/deps) installed under CMAKE_PREFIX_PATH, and offers
-#   kestrival_web_page(TARGET)  links TARGET as the page's program: a .js, .wasm
+#   kestrival_web_page(TARGET [FOLDER DIR])
+#                               links TARGET as the page's program: a .js, .wasm
 #                               and .data (res/ preloaded as /res, where
-#                               ./res/... opens) in KESTRIVAL_WEB_DIR, beside
-#                               index.html and the icon as favicon.
+#                               ./res/... opens) in KESTRIVAL_WEB_DIR (or DIR),
+#                               beside index.html and the icon as favicon.
 #   KESTRIVAL_WEB_DIR           ${CMAKE_BINARY_DIR}/web, the folder to serve
 
 include_guard(GLOBAL)
@@ -22,8 +23,15 @@ get_filename_component(_kestrival_web_page "${CMAKE_CURRENT_LIST_DIR}/../packagi
                        ABSOLUTE)
 set(_kestrival_web_stable_id "${CMAKE_CURRENT_LIST_DIR}/WebPackageId.cmake")
 
+# The program is named kestrival whatever the target, as the page loads it;
+# the tests' planted faults have pages of their own.
 function(kestrival_web_page target)
-  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KESTRIVAL_WEB_DIR}")
+  cmake_parse_arguments(PARSE_ARGV 1 _page "" "FOLDER" "")
+  set(_dir "${KESTRIVAL_WEB_DIR}")
+  if(_page_FOLDER)
+    set(_dir "${_page_FOLDER}")
+  endif()
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${_dir}" OUTPUT_NAME kestrival)
   # res/ file by file in sorted order: given the folder, the packager takes
   # the files in the order the file system lists them, and the .data and
   # .js would differ from one build folder to the next.
@@ -46,18 +54,18 @@ function(kestrival_web_page target)
   # a browser-cached copy, which the page does not keep); the .data's own
   # checksum in its place makes the same files give the same .js.
   add_custom_command(TARGET ${target} POST_BUILD
-    COMMAND "${CMAKE_COMMAND}" "-DJS=$<TARGET_FILE_DIR:${target}>/${target}.js"
-            "-DDATA=$<TARGET_FILE_DIR:${target}>/${target}.data" -P "${_kestrival_web_stable_id}"
+    COMMAND "${CMAKE_COMMAND}" "-DJS=$<TARGET_FILE_DIR:${target}>/kestrival.js"
+            "-DDATA=$<TARGET_FILE_DIR:${target}>/kestrival.data" -P "${_kestrival_web_stable_id}"
     VERBATIM)
   # The .data file holds res/: link again when a picture changes.
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KESTRIVAL_ASSET_FILES})
   add_custom_command(
-    OUTPUT "${KESTRIVAL_WEB_DIR}/index.html" "${KESTRIVAL_WEB_DIR}/kestrival.png"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_page}" "${KESTRIVAL_WEB_DIR}/index.html"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_ICON_FILE}" "${KESTRIVAL_WEB_DIR}/kestrival.png"
+    OUTPUT "${_dir}/index.html" "${_dir}/kestrival.png"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_page}" "${_dir}/index.html"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_ICON_FILE}" "${_dir}/kestrival.png"
     DEPENDS "${_kestrival_web_page}" "${KESTRIVAL_ICON_FILE}" kestrival_assets
     COMMENT "Putting the page and its icon beside the program"
     VERBATIM)
-  add_custom_target(${target}_page DEPENDS "${KESTRIVAL_WEB_DIR}/index.html")
+  add_custom_target(${target}_page DEPENDS "${_dir}/index.html")
   add_dependencies(${target} ${target}_page)
 endfunction()

@@ -10,11 +10,13 @@
 // Passes are due on a schedule one period apart, not a period after the last
 // pass: frames come with jitter, and a gate that waited a full period would
 // turn away every frame that comes a little early and halve the rate. A frame
-// up to a third of a period early still takes its pass. A frame so late that the
-// pass after the due one is due as well starts the schedule again from now
-// rather than making up the missed passes in a burst. Since the schedule only
-// moves on by whole periods, no more than the set number of passes run in any
-// second.
+// up to a third of a period early still takes its pass. When the browser
+// holds frames back, the schedule is kept and the passes missed go to the
+// frames that follow, up to three in a row (a display faster than 60
+// Hz has frames to spare for them; at 60 Hz they are lost). A frame later
+// than that, as when the page was hidden, starts the schedule again from now
+// rather than making up seconds in a burst. Since the schedule only moves on
+// by whole periods, no more than the set number of passes run in any second.
 class FrameGate {
 public:
     explicit FrameGate(int passesPerSecond) : passesPerSecond(passesPerSecond) {}
@@ -27,4 +29,6 @@ private:
     int passesPerSecond;
     bool started = false;
     Uint64 due = 0;
+    // Passes taken in a row while the one after was due already.
+    Uint64 madeUp = 0;
 };

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
 # Holding D on the playing field: the game takes 60 steps a second, within
-# 2%, and each step moves the player 10 pixels. The steps are counted inside
+# 1%, and each step moves the player 10 pixels. The steps are counted inside
 # the game by the present counter of bench/ (one present per step on the
-# field), over a few seconds while D is held. A compositor shows the game's
-# frames on its own repaint clock, late by a drifting part of a frame and
-# now and then doubled or dropped, so screenshots here only tell how far the
-# player went between two counts, never how fast.
+# field), over a few seconds while D is held, on the game's own clock: the
+# time of the first and the last present counted. A compositor shows the
+# game's frames on its own repaint clock, late by a drifting part of a frame
+# and now and then doubled or dropped, so screenshots here only tell how far
+# the player went between two counts, never how fast. When the machine kept
+# the game waiting for a CPU over the counted seconds, the test is skipped
+# with the figures (tests/timing/cpu_wait.sh).
 #
-# present_rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/;
-#                                       COUNTER is libkestrival_present_counter.so)
+# present_rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/)
+#
+# COUNTER is libkestrival_present_counter.so, preloaded into the game. Under
+# Wine, where a preload does not reach a Windows program, it is the stand-in
+# SDL2.dll of tests/wine/PresentCounter.cpp, already beside the game's exe
+# (tests/wine/zip-window-test.sh puts it there): it writes a line per
+# present, which count_presents reads instead of asking for one.
 set -u
 GAME=$1
 COUNTER=$2
 SHOTS=$3
 source "$(dirname "$0")/window_test.sh"
+source "$(dirname "$0")/../timing/cpu_wait.sh"
 PRESENT_LOG=$SHOTS/presents.log
 HELD_SECONDS=3
 # How many frames a screenshot may lag the present that drew it: the
@@ -21,8 +30,13 @@ HELD_SECONDS=3
 SHOWN_LAG=2
 
 # count_presents: asks the counter for a line and waits for it; leaves the
-# presents so far in COUNT and the counter's monotonic stamp in COUNT_NS.
+# presents so far in COUNT, the game's clock at the last of them in
+# PRESENT_NS and the counter's monotonic stamp in COUNT_NS.
 count_presents() {
+  if [ "$COUNTER_KIND" = wine ]; then
+    count_logged_presents
+    return
+  fi
   local before="" after="" i
   [ -f "$PRESENT_LOG" ] && read -r before <"$PRESENT_LOG"
   kill -USR1 "$GAME_PID" 2>/dev/null || return 1
@@ -31,33 +45,54 @@ count_presents() {
     [ -n "$after" ] && [ "$after" != "$before" ] && break
     sleep 0.002
   done
-  [[ $after =~ ^presents=([0-9]+)\ .*\ now_mono_ns=([0-9]+)$ ]] || return 1
+  [[ $after =~ ^presents=([0-9]+)\ .*\ last_present_ns=([0-9]+)\ .*\ now_mono_ns=([0-9]+)$ ]] || return 1
   [ "$after" != "$before" ] || return 1
   COUNT=${BASH_REMATCH[1]}
-  COUNT_NS=${BASH_REMATCH[2]}
+  PRESENT_NS=${BASH_REMATCH[2]}
+  COUNT_NS=${BASH_REMATCH[3]}
 }
 
-# waited_ns PID...: how long the processes' threads have waited for a CPU so
-# far (the second field of the kernel's schedstat), or nothing where the
-# kernel does not say.
-waited_ns() {
-  local total=0 pid file wait
-  for pid in "$@"; do
-    [ -n "$pid" ] || continue
-    for file in /proc/"$pid"/task/*/schedstat; do
-      read -r _ wait _ <"$file" 2>/dev/null || return 0
-      total=$((total + wait))
-    done
+# The stand-in DLL's log: "N T" per present, the last whole line counts. Its
+# clock is the game's, and it runs on while the game presents, so it stands
+# for the counter's monotonic stamp too.
+count_logged_presents() {
+  local line i
+  for i in $(seq 500); do
+    line=$(tail -n 1 "$PRESENT_LOG" 2>/dev/null)
+    if [[ $line =~ ^([0-9]+)\ ([0-9]+)$ ]] && [ "$(tail -c 1 "$PRESENT_LOG")" = "" ]; then
+      COUNT=${BASH_REMATCH[1]}
+      PRESENT_NS=${BASH_REMATCH[2]}
+      COUNT_NS=$PRESENT_NS
+      return 0
+    fi
+    sleep 0.002
   done
-  echo "$total"
+  return 1
 }
 
 # Without the counter the game would die of the first count's signal.
 [ -r "$COUNTER" ] || fail "no present counter at $COUNTER (build its target, kestrival_present_counter)"
+COUNTER_KIND=preload
+[[ $COUNTER == *.dll ]] && COUNTER_KIND=wine
 
 xvfb_start -ardelay 10000 || fail "no virtual display"
-game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" "$GAME" ||
-  fail "the game window did not appear"
+if [ "$COUNTER_KIND" = wine ]; then
+  # A Windows path: Wine shows the Linux root as drive Z:.
+  game_start "$PWD" env KESTRIVAL_PRESENT_LOG="Z:${PRESENT_LOG//\//\\}" "$GAME" ||
+    fail "the game window did not appear"
+else
+  game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" "$GAME" ||
+    fail "the game window did not appear"
+fi
+# The process whose waits for a CPU are read: the game's own, which under
+# Wine the stand-in DLL names.
+TIMED_PID=$GAME_PID
+if [ "$COUNTER_KIND" = wine ]; then
+  TIMED_PID=$(sed -n 's/^unix_pid=\([0-9]*\)\r\{0,1\}$/\1/p' "$PRESENT_LOG" 2>/dev/null)
+  [ -n "$TIMED_PID" ] || fail "the present counter named no process ($PRESENT_LOG)"
+fi
+# And the display server and compositor, which every present waits for.
+TIMED_PIDS=("$TIMED_PID" "$XVFB_PID" ${WESTON_PID:-})
 retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 click_window
 retry 10 field_shown || fail "a click did not start the playing field"
@@ -71,6 +106,7 @@ start_ns=$COUNT_NS
 # between two counts: "presents before, presents after, file".
 mkdir -p "$SHOTS/leg"
 : >"$SHOTS/leg/grabs"
+cpu_wait_start "${TIMED_PIDS[@]}" || fail "cannot read how long the game waited for a CPU"
 i=0
 while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   count_presents || fail "the present counter did not answer"
@@ -81,34 +117,8 @@ while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   echo "$before $COUNT $shot" >>"$SHOTS/leg/grabs"
   i=$((i + 1))
 done
-# Then the player stands at the edge, D still held, and the steps go on:
-# they are counted with nothing of the test's own at work beside the game.
-count_presents || fail "the present counter did not answer"
-first=$COUNT first_ns=$COUNT_NS
-# The game, the compositor and the display it draws on.
-waited_before=$(waited_ns "$GAME_PID" "$WESTON_PID" "$XVFB_PID")
-sleep "$HELD_SECONDS"
-count_presents || fail "the present counter did not answer"
-last=$COUNT last_ns=$COUNT_NS
-waited_after=$(waited_ns "$GAME_PID" "$WESTON_PID" "$XVFB_PID")
-game_key keyup d
-
-rate=$(awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.2f", p * 1e9 / ns }')
-echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s with D held"
-if ! awk -v r="$rate" 'BEGIN { exit !(r >= 58.8 && r <= 61.2) }'; then
-  # Too few steps, while the machine kept the game or what shows it waiting
-  # for a CPU at least as long as the missing steps take: the machine's
-  # account, not the game's.
-  if [ -n "$waited_before" ] && [ -n "$waited_after" ] &&
-    awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) -v w=$((waited_after - waited_before)) \
-      'BEGIN { exit !(p * 1e9 / ns < 58.8 && w >= (ns / 1e9 * 60 - p) * 1e9 / 60) }'; then
-    echo "SKIP: $rate steps a second, but the machine kept the game, weston or Xvfb waiting for a CPU for" \
-      "$(((waited_after - waited_before) / 1000000)) ms in all during the $HELD_SECONDS s"
-    exit 77
-  fi
-  fail "$rate steps a second on the field, not 60 within 2%"
-fi
-
+cpu_wait_check "while the player crossed the field" ||
+  fail "cannot read how long the game waited for a CPU"
 # The step's length: from the first to the last screenshot in which the
 # player was moving (not yet at either end), as many 10-pixel steps as the
 # counter counted between the two, give or take the screen's lag.
@@ -129,4 +139,22 @@ moved=$((b_x - a_x))
 [ $((moved % 10)) -eq 0 ] && [ $((moved / 10)) -ge "$least" ] && [ $((moved / 10)) -le "$most" ] ||
   fail "the player moved $moved pixels while the game took $least to $most steps: not 10 pixels a step ($a_shot)"
 echo "the player moved $moved pixels in $least to $most steps: $(awk -v m=$moved -v a=$least -v b=$most 'BEGIN { printf "%.2f to %.2f", m / b, m / a }') pixels a step"
+
+# Then the player stands at the edge, D still held, and the steps go on:
+# they are counted with nothing of the test's own at work beside the game.
+count_presents || fail "the present counter did not answer"
+first=$COUNT first_ns=$PRESENT_NS
+cpu_wait_start "${TIMED_PIDS[@]}" || fail "cannot read how long the game waited for a CPU"
+sleep "$HELD_SECONDS"
+count_presents || fail "the present counter did not answer"
+last=$COUNT last_ns=$PRESENT_NS
+cpu_wait_check "while the steps were counted" || fail "cannot read how long the game waited for a CPU"
+game_key keyup d
+
+# Whole intervals between the first and the last present counted.
+rate=$(awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.2f", p * 1e9 / ns }')
+echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s of its clock with D held"
+awk -v r="$rate" 'BEGIN { exit !(r >= 59.4 && r <= 60.6) }' ||
+  fail "$rate steps a second on the field, not 60 within 1%"
+
 echo "steps a second on the field: $rate"

@@ -8,7 +8,10 @@
 # window tests' title_check) and that the window's WM_CLASS names the menu
 # entry (docks group the two by it), then presses Escape, which must end the
 # game with status 0. Each fault is a problem (tests/support/fail.sh);
-# returns 77 when a tool it needs is missing.
+# returns 77 when a tool it needs is missing. The screenshot waits for the
+# game's own frames, counted by the present counter of bench/
+# (PRESENT_COUNTER, preloaded), not for a time: a busy machine only makes
+# the wait longer.
 
 title_screen_check() {
     local scratch=$1 dir=$2
@@ -19,14 +22,28 @@ title_screen_check() {
     done
     . "$XVFB_HELPERS" || { problem "cannot read $XVFB_HELPERS"; return 1; }
     . "$SOURCE_DIR/tests/desktop/title_check.sh" || { problem "cannot read the title check"; return 1; }
+    [ -r "$PRESENT_COUNTER" ] ||
+        { problem "no present counter at $PRESENT_COUNTER (build its target, kestrival_present_counter)"; return 1; }
     mkdir -p "$scratch"
     # In a subshell, so its display and game end with it whatever happens.
     (
         trap xvfb_stop EXIT
         xvfb_start || exit 1
         errors="$scratch/game-stderr.txt"
-        game_start "$dir" "$@" 2>"$errors" || fail "the game did not open its window: $(cat "$errors")"
-        sleep 0.5
+        presents="$scratch/presents.log"
+        rm -f "$presents"
+        game_start "$dir" env LD_PRELOAD="$PRESENT_COUNTER" KESTRIVAL_PRESENT_LOG="$presents" "$@" 2>"$errors" ||
+            fail "the game did not open its window: $(cat "$errors")"
+        # Three frames of the title presented: the first may go to a window
+        # that is still being mapped.
+        shown=0
+        for _ in $(seq 600); do
+            kill -USR1 "$GAME_PID" 2>/dev/null || break
+            sleep 0.05
+            shown=$(sed -n 's/^presents=\([0-9]*\) .*/\1/p' "$presents" 2>/dev/null)
+            [ "${shown:-0}" -ge 3 ] && break
+        done
+        [ "${shown:-0}" -ge 3 ] || fail "the game presented ${shown:-no} frames in 30 s: $(cat "$errors")"
         shot="$scratch/title.png"
         game_shot "$shot" || fail "no screenshot"
 

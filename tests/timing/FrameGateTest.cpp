@@ -129,7 +129,7 @@ TEST(FrameGate, FramesALittleEarlyStillTakeTheirPass) {
                });
 }
 
-TEST(FrameGate, OnlyAFrameThatMissedTwoDueTimesRestartsTheSchedule) {
+TEST(FrameGate, FramesHeldBackMakeUpTheirPassesOnTheGrid) {
     FrameGate behind(60);
     play(behind, {
                      {1000000, true},
@@ -140,17 +140,37 @@ TEST(FrameGate, OnlyAFrameThatMissedTwoDueTimesRestartsTheSchedule) {
     FrameGate late(60);
     play(late, {
                    {1000000, true},
-                   {1040000, true},  // 1,016,666 and 1,033,332 both passed
-                   {1050000, false}, // due a period after the late frame, at 1,056,666
-                   {1052000, true},
+                   {1040000, true},  // 1,016,666 and 1,033,332 both passed: the first
+                   {1041000, true},  // and the second made up at once,
+                   {1042000, false}, // the grid kept: 1,049,998 is ahead
+                   {1045000, true},  // a third early
                });
-    FrameGate onTheSecond(60);
-    play(onTheSecond, {
+    FrameGate threeMadeUp(60);
+    play(threeMadeUp, {
                           {1000000, true},
-                          {1033332, true},  // exactly at the second due time: a restart
-                          {1034032, false}, // so 0.7 ms later nothing is due
-                          {1049998, true},
+                          {1066000, true}, // due at 1,016,666: 2.96 periods late
+                          {1066100, true},
+                          {1066200, true},
+                          {1066300, true},  // three made up; 1,066,664 is still due
+                          {1066400, false}, // but the schedule started again at the fourth
+                          {1083000, true},
                       });
+}
+
+TEST(FrameGate, AFrameThreePeriodsPastTheNextRestartsTheSchedule) {
+    FrameGate gate(60);
+    play(gate, {
+                   {1000000, true},
+                   {1066664, true},  // three periods after 1,016,666: on from now,
+                   {1067000, false}, // nothing made up
+                   {1077775, true},  // a third early for 1,083,330
+               });
+    FrameGate justShort(60);
+    play(justShort, {
+                        {1000000, true},
+                        {1066663, true}, // one count short of three periods late
+                        {1066700, true}, // so the passes missed are made up
+                    });
 }
 
 TEST(FrameGate, AStallRestartsTheScheduleWithoutABurst) {

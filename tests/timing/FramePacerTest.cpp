@@ -40,21 +40,22 @@ TEST(FramePacerSchedule, FirstFrameStartsTheScheduleThenOnePeriodApart) {
     play(fromZero, {{0, 0}, {10, 100}});
 }
 
-TEST(FramePacerSchedule, ALateFrameRestartsFromNowWithoutCatchingUp) {
+TEST(FramePacerSchedule, ALateFrameKeepsTheGridAndMakesUpWhatItHeldUp) {
     FramePacer pacer(60);
     play(pacer, {
                     {1000, 1000},
                     {1010, 1100},
-                    {1350, 1350}, // due at 1200: late, so no wait at all
-                    {1360, 1450}, // and the next is a full period after it,
-                    {1460, 1550}, // not a burst to make up for 1200 and 1300
+                    {1350, 1350}, // due at 1200: late, so no wait at all,
+                    {1360, 1360}, // nor for the pass due at 1300,
+                    {1370, 1400}, // and the grid is where it was
+                    {1400, 1500},
                 });
     FramePacer lessThanAPeriod(60);
     play(lessThanAPeriod, {
                               {1000, 1000},
                               {1010, 1100},
                               {1250, 1250}, // 50 counts past 1200: late, if not by much
-                              {1260, 1350}, // a period on from it, not 1300 on the old grid
+                              {1260, 1300}, // 1300 on the old grid, not a period on from 1250
                           });
     FramePacer exact(60);
     play(exact, {
@@ -63,6 +64,37 @@ TEST(FramePacerSchedule, ALateFrameRestartsFromNowWithoutCatchingUp) {
                     {1200, 1200}, // done right when the next is due: no wait
                     {1210, 1300}, // and on from there
                 });
+    FramePacer justUnderTheLimit(60);
+    play(justUnderTheLimit, {
+                                {1000, 1000},
+                                {1010, 1100},
+                                {1499, 1499}, // 299 counts past 1200: three made up,
+                                {1499, 1499},
+                                {1499, 1499},
+                                {1499, 1500}, // then 1500 is still ahead
+                            });
+}
+
+TEST(FramePacerSchedule, AFrameTooLateToMakeUpRestartsFromNow) {
+    FramePacer threePeriods(60);
+    play(threePeriods, {
+                           {1000, 1000},
+                           {1010, 1100},
+                           {1500, 1500}, // three periods past 1200: lost, on from now
+                           {1510, 1600}, // not a burst for 1200, 1300 and 1400
+                       });
+    // Passes that take most of a period make up slowly: after three made
+    // up in a row the schedule starts again rather than running a fourth.
+    FramePacer slowCatchUp(60);
+    play(slowCatchUp, {
+                          {1000, 1000},
+                          {1010, 1100},
+                          {1480, 1480}, // due at 1200
+                          {1560, 1560}, // 1300
+                          {1640, 1640}, // 1400
+                          {1720, 1720}, // 1500 is late too, but three were made up
+                          {1730, 1820},
+                      });
 }
 
 TEST(FramePacerSchedule, ComingBackAfterALongAbsenceRestarts) {
@@ -106,8 +138,8 @@ TEST(FramePacerWait, SleepsOutTheScheduleOnlyWhilePacingIsOn) {
         {1210, true, 90}, // due at 1300: the schedule went on while off
         {1300, false, 0}, // due at 1400
         {1450, true, 50}, // due at 1500
-        {1650, true, 0},  // late: no wait, from now again
-        {1660, true, 90}, // due at 1750
+        {1650, true, 0},  // due at 1600: late, no wait
+        {1660, true, 40}, // due at 1700, on the grid kept
     };
     int n = 0;
     for (const Wait& w : waits) {

@@ -197,24 +197,59 @@ function sleep(ms) {
 // Installed in the page before its own script: counts the game's presents
 // (SDL puts each finished frame on the canvas with one putImageData) and
 // offers readings of the canvas. Nothing of the game is changed.
+//
+// It also keeps the game's own frame times: every animation frame the game
+// asks for is run through a wrapper that notes the first clock reading the
+// game takes in it (the frame gate's: the loop's first act is to read the
+// counter, through performance.now) and how many presents the frame made.
+// Those are the times the gate decided on, so its decisions can be checked
+// against them exactly (gateMismatches).
 function pageProbe() {
-  const k = (window.__k = { presents: [], frames: 0, lastFrame: null, longestGap: 0 });
+  const k = (window.__k = { presents: [], frames: 0, lastFrame: null, longestGap: 0,
+                            gameFrames: [], loops: new WeakMap(), loopCount: 0 });
+  const realNow = performance.now.bind(performance);
+  let reading = null;
+  performance.now = () => {
+    const t = realNow();
+    if (reading && reading.at === null) reading.at = t;
+    return t;
+  };
+  const realRequest = window.requestAnimationFrame.bind(window);
+  // Frames the probe asks for itself stay as they are.
+  const own = new WeakSet();
+  window.requestAnimationFrame = (callback) => {
+    if (own.has(callback)) return realRequest(callback);
+    // One loop function per start of the game: each has a gate of its own.
+    if (!k.loops.has(callback)) k.loops.set(callback, ++k.loopCount);
+    const loop = k.loops.get(callback);
+    return realRequest((stamp) => {
+      reading = { at: null };
+      const before = k.presents.length;
+      try {
+        callback(stamp);
+      } finally {
+        if (reading.at !== null) k.gameFrames.push([reading.at, k.presents.length - before, loop]);
+        reading = null;
+      }
+    });
+  };
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (...a) {
     put.apply(this, a);
-    k.presents.push(performance.now());
+    k.presents.push(realNow());
     if (k.onPresent) k.onPresent(this);
   };
   // The longest wait between two animation frames since rates() last reset
   // it: kept as it goes, since some modes give thousands of frames a second.
   const countFrames = () => {
-    const now = performance.now();
+    const now = realNow();
     k.frames++;
     if (k.lastFrame !== null) k.longestGap = Math.max(k.longestGap, now - k.lastFrame);
     k.lastFrame = now;
-    requestAnimationFrame(countFrames);
+    realRequest(countFrames);
   };
-  requestAnimationFrame(countFrames);
+  own.add(countFrames);
+  realRequest(countFrames);
 
   const isRed = (d, i) => d[i] === 255 && d[i + 1] === 0 && d[i + 2] === 0;
   const isBlack = (d, i) => d[i] < 8 && d[i + 1] < 8 && d[i + 2] < 8;
@@ -386,6 +421,148 @@ async function rates(page, ms) {
   }, ms);
 }
 
+// What the gate decides, frame by frame, for the page's clock readings:
+// the game's counter as SDL makes it from performance.now (seconds and
+// nanoseconds, as Emscripten's clock_gettime splits the reading), and the
+// schedule of timing/FrameGate.cpp at 60 passes a second. Returns, per
+// frame, whether a pass was due.
+function gateDecisions(readings, passesPerSecond = 60) {
+  const period = Math.floor(1e9 / passesPerSecond);
+  const allowance = Math.floor(period / 3);
+  const limit = 3;
+  let started = false, due = 0, madeUp = 0;
+  return readings.map((ms) => {
+    const now = (ms / 1e3 | 0) * 1e9 + (ms % 1e3 * 1e3 * 1e3 | 0);
+    if (!started) {
+      started = true;
+      due = now + period;
+      return true;
+    }
+    if (now + allowance < due) return false;
+    const behind = now >= due + period;
+    if (behind && (now >= due + limit * period || madeUp === limit)) {
+      madeUp = 0;
+      due = now + period;
+      return true;
+    }
+    madeUp = behind ? madeUp + 1 : 0;
+    due += period;
+    return true;
+  });
+}
+
+// The game's frames since the page opened, as the probe kept them:
+// [clock reading in ms, presents made, which start of the game].
+async function gameFrames(page) {
+  return page.evaluate(() => window.__k.gameFrames);
+}
+
+// The frames whose presents differ from what the gate decides for their
+// clock readings, each start of the game with a gate of its own; a frame
+// that ran a pass presents once. Only frames from `sinceMs` on are
+// compared (the schedule is replayed from the start all the same).
+function gateMismatches(frames, sinceMs = 0) {
+  const mismatches = [];
+  const loops = new Map();
+  for (const frame of frames) {
+    if (!loops.has(frame[2])) loops.set(frame[2], []);
+    loops.get(frame[2]).push(frame);
+  }
+  for (const list of loops.values()) {
+    const due = gateDecisions(list.map((f) => f[0]));
+    list.forEach(([at, presents], i) => {
+      if (at >= sinceMs && (presents > 0) !== due[i]) {
+        mismatches.push(`${at.toFixed(3)} ms: ${presents} presents, ${due[i] ? "a pass" : "none"} due`);
+      }
+    });
+  }
+  return mismatches;
+}
+
+// How long the browser's renderer processes (where the page's script, and
+// so the game, runs) waited for a CPU: the run-queue delay Linux keeps for
+// each process's main thread, the second field of /proc/PID/schedstat.
+function descendants(root) {
+  const children = new Map();
+  for (const name of fs.readdirSync("/proc")) {
+    if (!/^[0-9]+$/.test(name)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${name}/stat`, "utf8");
+      const parent = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (!children.has(parent)) children.set(parent, []);
+      children.get(parent).push(Number(name));
+    } catch (e) { /* gone meanwhile */ }
+  }
+  const all = [];
+  const walk = (pid) => (children.get(pid) || []).forEach((c) => { all.push(c); walk(c); });
+  walk(root);
+  return all;
+}
+function rendererPids(browserPid) {
+  return descendants(browserPid).filter((pid) => {
+    try {
+      // Chromium rewrites its command line as one string: read it as words.
+      const args = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]+/).filter(Boolean);
+      return args.includes("--type=renderer") ||
+             (args.includes("-contentproc") && args[args.length - 1] === "tab");
+    } catch (e) { return false; }
+  });
+}
+function runDelays(pids) {
+  const delays = new Map();
+  for (const pid of pids) {
+    try {
+      delays.set(pid, Number(fs.readFileSync(`/proc/${pid}/schedstat`, "utf8").split(" ")[1]));
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return delays;
+}
+
+// A window of a timed test: start() before, end() after; end() gives the
+// largest share of the window any renderer waited for a CPU, and its
+// figures as a line.
+const CPU_WAIT_LIMIT = 2; // percent, as tests/timing/cpu_wait.sh allows
+function cpuWindow(browserPid) {
+  const pids = rendererPids(browserPid);
+  if (pids.length === 0) throw new Error(`no renderer process under ${browserPid}`);
+  const from = runDelays(pids);
+  const start = process.hrtime.bigint();
+  return {
+    end() {
+      const seconds = Number(process.hrtime.bigint() - start) / 1e9;
+      const to = runDelays(pids);
+      let worst = 0, worstPid = pids[0];
+      for (const [pid, delay] of to) {
+        if (from.has(pid) && delay - from.get(pid) >= worst) {
+          worst = delay - from.get(pid);
+          worstPid = pid;
+        }
+      }
+      const share = worst / 1e7 / seconds;
+      return { share, seconds,
+               line: `the renderer (pid ${worstPid}) waited ${(worst / 1e6).toFixed(1)} ms for ` +
+                     `a CPU in ${seconds.toFixed(2)} s (${share.toFixed(2)}%)` };
+    },
+  };
+}
+
+// Whether the machine kept the renderer off the CPU in a window: then the
+// checks of that window's rates are left out and the test ends as skipped
+// (CTest's SKIP_RETURN_CODE 77) with the reason, unless a check that does
+// not depend on the machine (the gate's decisions, the step's length)
+// failed. Returns true when the window counts.
+let starved = null;
+function notStarved(window, what) {
+  const cpu = window.end();
+  if (cpu.share > CPU_WAIT_LIMIT) {
+    console.log(`     ${what}: ${cpu.line}, more than the ${CPU_WAIT_LIMIT}% a timed test allows`);
+    starved = starved || `skipped: the machine kept the game off the CPU during ${what}: ${cpu.line}`;
+    return false;
+  }
+  console.log(`     ${what}: ${cpu.line}`);
+  return true;
+}
+
 // A tiny test runner: each check prints one line; the process fails if any did.
 let failures = 0;
 function check(name, ok, detail = "") {
@@ -397,6 +574,11 @@ function near(value, want, fraction) {
   return Math.abs(value - want) <= want * fraction;
 }
 function finish() {
+  if (!failures && starved) {
+    console.log(starved);
+    process.exitCode = 77;
+    return;
+  }
   console.log(failures ? `${failures} check(s) failed` : "all checks passed");
   process.exitCode = failures ? 1 : 0;
 }
@@ -433,4 +615,5 @@ function main(body) {
 module.exports = {
   serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
   sleep, check, near, withBrowser, main, webDir, browsers, browserName,
+  gameFrames, gateDecisions, gateMismatches, cpuWindow, notStarved,
 };

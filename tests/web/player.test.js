@@ -37,13 +37,17 @@ async function walk(page, key, ms) {
   return page.evaluate(() => {
     const k = window.__k;
     k.onPresent = null;
-    return k.track;
+    // The animation frames the browser gave the game meanwhile.
+    const from = k.track.length ? k.track[0].t : 0;
+    const to = k.track.length ? k.track[k.track.length - 1].t : 0;
+    const frames = k.gameFrames.filter(([at]) => at >= from && at <= to).length;
+    return { track: k.track, frames };
   });
 }
 
 // Steps and speed of a walk: every present moves the player by 10 px or not
-// at all (at the edge), and the moving part is timed.
-function walkFigures(track, direction) {
+// at all (at the edge), and the moving part is timed on the page's clock.
+function walkFigures({ track, frames }, direction) {
   // A present where an opponent's outline crossed the reading row has no
   // reading; the steps either side of it are left out.
   const xs = track;
@@ -63,7 +67,8 @@ function walkFigures(track, direction) {
   // over that time.
   const intervals = first === null ? 0 : last - first;
   const seconds = first === null ? 0 : (xs[last].t - xs[first].t) / 1000;
-  return { wrongSteps, moves, intervals, seconds };
+  const span = xs.length > 1 ? (xs[xs.length - 1].t - xs[0].t) / 1000 : 0;
+  return { wrongSteps, moves, intervals, seconds, framesPerSecond: span > 0 ? frames / span : 0 };
 }
 
 // Whether the score line ends in the digits the field showed last, in the
@@ -98,7 +103,7 @@ function endsInDigits(hudPixels, linePixels) {
 }
 
 h.main(async () => {
-  await h.withBrowser({}, async ({ browser, url }) => {
+  await h.withBrowser({}, async ({ browser, url, pid }) => {
     const { page, log } = await h.openGame(browser, url);
 
     h.check("the page is titled Kestrival", (await page.title()) === "Kestrival");
@@ -166,20 +171,33 @@ h.main(async () => {
             start !== null && start.x === 40 && start.y === 40, JSON.stringify(start));
 
     // A held key walks the player across the field and back: 120 steps,
-    // timed together, so that one frame the browser drops is not the
-    // figure. (Longer walks meet more opponents: three hits end the game.)
+    // timed together on the page's clock. (Longer walks meet more
+    // opponents: three hits end the game.) The steps are what the gate let
+    // through, checked frame by frame; the rate only bounds what the
+    // browser gave: 60 a second within 1%, or one step per animation frame
+    // where it gave fewer.
     const legs = [];
+    const cpu = h.cpuWindow(pid);
     for (const [key, direction] of [["d", 1], ["a", -1]]) {
       legs.push(walkFigures(await walk(page, key, 1300), direction));
     }
+    const timed = h.notStarved(cpu, "the two walks");
     const moves = legs.reduce((n, w) => n + w.moves, 0);
     const wrong = legs.reduce((n, w) => n + w.wrongSteps, 0);
     const rate = legs.reduce((n, w) => n + w.intervals, 0) /
                  legs.reduce((n, w) => n + w.seconds, 0);
+    const given = Math.min(...legs.map((w) => w.framesPerSecond));
     h.check("a held key moves the player 10 px per step", moves >= 100 && wrong === 0,
             `${moves} steps of 10 px, ${wrong} of another size`);
-    h.check("a held key moves it 60 steps a second within 2%", h.near(rate, 60, 0.02),
-            `${rate.toFixed(2)} (legs: ${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
+    const mismatches = h.gateMismatches(await h.gameFrames(page));
+    h.check("the gate's decisions match the frame times the page recorded",
+            mismatches.length === 0, mismatches.slice(0, 5).join("; "));
+    if (timed) {
+      h.check("a held key moves it 60 steps a second within 1% (or one per animation frame)",
+              rate <= 60 * 1.01 && rate >= Math.min(60, given) * 0.99,
+              `${rate.toFixed(2)} at ${given.toFixed(1)} animation frames/s (legs: ` +
+              `${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
+    }
 
     await page.keyboard.press("h");
     await h.sleep(150);

@@ -9,7 +9,11 @@
 # as SCRIPT GAME [ARGS...] SHOTS from inside the unpacked folder, where GAME
 # starts kestrival.exe under Wine. An argument "@close_window" or
 # "@window_icon" is replaced by that X tool of the tests, built here for the
-# host. The Wine prefix is KESTRIVAL_WINE_WINDOW_PREFIX (tests/wine/
+# host. An argument "@present_counter" puts the stand-in SDL2.dll that counts
+# the game's presents (tests/wine/PresentCounter.cpp, named by
+# KESTRIVAL_WINE_PRESENT_COUNTER) beside this test's copy of the exe, with
+# SDL's own DLL renamed SDL2real.dll, and is replaced by its path. The Wine
+# prefix is KESTRIVAL_WINE_WINDOW_PREFIX (tests/wine/
 # run-tests.sh makes it); the test has a Wine server of its own, ended
 # afterwards, since Wine's desktop process keeps the display of the first
 # program and each test has its own.
@@ -32,6 +36,11 @@ mkdir -p "$shots/unpacked"
 unzip -q "$zip" -d "$shots/unpacked"
 folder=$(find "$shots/unpacked" -mindepth 1 -maxdepth 1 -type d)
 [ -e "$folder/kestrival.exe" ] || fail "the zip holds no kestrival.exe in one folder"
+# The tests of the step-rate test run it on an exe with a fault planted
+# (tests/timing/PlantedGame.cmake) in place of the zip's.
+if [ -n "${KESTRIVAL_WINE_PLANTED_EXE:-}" ]; then
+  cp "$KESTRIVAL_WINE_PLANTED_EXE" "$folder/kestrival.exe"
+fi
 
 # The launcher lives beside the unpacked folder, which stays as the zip has it.
 game="$shots/kestrival"
@@ -47,6 +56,13 @@ for arg in "$@"; do
       [ -e "$source_file" ] || source_file="$here/$tool.cpp"
       c++ -O1 -o "$shots/$tool" "$source_file" -lX11
       arg="$shots/$tool"
+      ;;
+    @present_counter)
+      counter=${KESTRIVAL_WINE_PRESENT_COUNTER:-}
+      [ -r "$counter" ] || { echo "FAIL: KESTRIVAL_WINE_PRESENT_COUNTER names no stand-in SDL2.dll" >&2; exit 1; }
+      mv "$folder/SDL2.dll" "$folder/SDL2real.dll"
+      cp "$counter" "$folder/SDL2.dll"
+      arg="$folder/SDL2.dll"
       ;;
   esac
   args+=("$arg")

@@ -1,0 +1,190 @@
+// The page's gate over ten seconds of a simulated clock: the test hands it
+// the animation frames a display gives (on time, late, held back, stopped)
+// and counts the passes it lets through.
+#include "timing/FrameGate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace {
+
+// Microseconds, as the page's clock.
+constexpr Uint64 frequency = 1000000;
+constexpr double period = 1e6 / 60.0;
+constexpr double simulated = 10e6;
+
+// A repeatable pseudo-random share in [0, 1) per frame, from a generator of
+// the test's own: the game's rand stays untouched.
+double share(int frame, uint32_t seed) {
+    uint32_t state = seed ^ (static_cast<uint32_t>(frame) * 2654435761u);
+    for (int i = 0; i < 3; ++i) {
+        state = state * 1664525u + 1013904223u;
+    }
+    return (state >> 8) / double(1u << 24);
+}
+
+// A display's frames: frame k of a display at hz is shown at k / hz, handed
+// to the page `delay(k)` later; `held(k)` says whether the browser gave the
+// page that frame at all (a busy or hidden page is skipped).
+struct Display {
+    double hz;
+    std::function<double(int)> delay = [](int) { return 0.0; };
+    std::function<bool(int)> held = [](int) { return false; };
+};
+
+struct Timeline {
+    int passes10s = 0;
+    int mostInASecond = 0;
+    // Passes in a row, each less than half a period after the one before:
+    // the gate making up for passes it missed.
+    int longestBurst = 0;
+};
+
+Timeline simulate(const Display& display, Uint64 start) {
+    FrameGate gate(60);
+    std::vector<Uint64> passes;
+    Uint64 last = 0;
+    for (int k = 0;; ++k) {
+        const double t = k * 1e6 / display.hz;
+        if (t >= simulated) {
+            break;
+        }
+        const Uint64 now = start + static_cast<Uint64>(t + display.delay(k));
+        if (display.held(k) || now < last) {
+            continue;
+        }
+        last = now;
+        if (gate.passDue(now, frequency)) {
+            passes.push_back(now);
+        }
+    }
+    Timeline run;
+    run.passes10s = static_cast<int>(passes.size());
+    int burst = 1;
+    for (size_t i = 0; i < passes.size(); ++i) {
+        const auto end = std::lower_bound(passes.begin() + i, passes.end(), passes[i] + frequency);
+        run.mostInASecond =
+            std::max(run.mostInASecond, static_cast<int>(end - (passes.begin() + i)));
+        if (i > 0) {
+            burst = passes[i] - passes[i - 1] < period / 2 ? burst + 1 : 1;
+            run.longestBurst = std::max(run.longestBurst, burst);
+        }
+    }
+    return run;
+}
+
+struct Row {
+    const char* label;
+    Display display;
+    Uint64 start;
+    int leastPasses, mostPasses; // in the 10 s
+    int mostInASecond;           // at most
+    int longestBurst;            // exactly
+};
+
+constexpr Uint64 somePageTime = 5000000;
+
+std::function<double(int)> upTo(double msLate, uint32_t seed) {
+    return [=](int k) { return msLate * 1000.0 * share(k, seed); };
+}
+
+// Once a second the browser gives the page no frame for `msHeld`: the
+// display's frames of that time are skipped.
+std::function<bool(int)> heldBack(double hz, double msHeld) {
+    return [=](int k) {
+        const double t = k / hz;
+        const double intoSecond = t - static_cast<int>(t);
+        return intoSecond >= 0.5 && intoSecond < 0.5 + msHeld / 1000.0;
+    };
+}
+
+// A steady 60 a second shows as 600 or 601 passes in ten seconds (one at
+// each end). Before the gate kept its schedule through frames held back,
+// every frame that came more than a period late started it again: on a
+// 144 Hz display, no frame for 20 or 35 ms once a second gave 590 and 580
+// passes.
+TEST(FrameGateClock, TenSimulatedSeconds) {
+    const std::vector<Row> rows = {
+        {"60 Hz, frames on time", {60.0}, somePageTime, 600, 601, 61, 1},
+        {"60 Hz, frames up to 5 ms late", {60.0, upTo(5.0, 1)}, somePageTime, 600, 601, 61, 1},
+        {"120 Hz, frames up to 2 ms late", {120.0, upTo(2.0, 2)}, somePageTime, 600, 601, 61, 1},
+        {"144 Hz, frames up to 2 ms late", {144.0, upTo(2.0, 3)}, somePageTime, 600, 601, 61, 1},
+        {"unthrottled, 1000 frames a second",
+         {1000.0, upTo(0.5, 4)},
+         somePageTime,
+         600,
+         601,
+         61,
+         1},
+        // A 60 Hz display has no frame to spare: the two frames skipped are
+        // two passes lost.
+        {"60 Hz, no frame for 20 ms once a second",
+         {60.0, upTo(1.0, 5), heldBack(60.0, 20)},
+         somePageTime,
+         580,
+         581,
+         59,
+         1},
+        // A faster one makes up what was held back on the frames that follow.
+        {"144 Hz, no frame for 20 ms once a second",
+         {144.0, upTo(1.0, 6), heldBack(144.0, 20)},
+         somePageTime,
+         600,
+         601,
+         61,
+         3},
+        {"144 Hz, no frame for 35 ms once a second",
+         {144.0, upTo(1.0, 7), heldBack(144.0, 35)},
+         somePageTime,
+         600,
+         601,
+         61,
+         5},
+        {"unthrottled, no frame for 45 ms once a second",
+         {1000.0, upTo(0.5, 9), heldBack(1000.0, 45)},
+         somePageTime,
+         600,
+         601,
+         61,
+         3},
+        // Four passes due by the time frames come again: three are made up,
+        // and the schedule starts again at the fourth.
+        {"144 Hz, no frame for 45 ms once a second",
+         {144.0, upTo(1.0, 8), heldBack(144.0, 45)},
+         somePageTime,
+         590,
+         591,
+         60,
+         4},
+        // Three periods late or more: too late to make up.
+        {"144 Hz, no frame for 60 ms once a second",
+         {144.0, upTo(1.0, 10), heldBack(144.0, 60)},
+         somePageTime,
+         570,
+         571,
+         58,
+         1},
+        {"144 Hz, a 3 s stall (the page hidden)",
+         {144.0, upTo(1.0, 11), [](int k) { return k >= 144 * 4 && k < 144 * 7; }},
+         somePageTime,
+         420,
+         422,
+         61,
+         1},
+        {"144 Hz, a clock that starts at 0", {144.0, upTo(1.0, 12)}, 0, 600, 601, 61, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const Timeline run = simulate(row.display, row.start);
+        EXPECT_GE(run.passes10s, row.leastPasses);
+        EXPECT_LE(run.passes10s, row.mostPasses);
+        EXPECT_LE(run.mostInASecond, row.mostInASecond);
+        EXPECT_EQ(run.longestBurst, row.longestBurst);
+    }
+}
+
+} // namespace
