@@ -38,7 +38,14 @@ function(kestrival_planted_game target source from to)
   endif()
 endfunction()
 
-# The two faults: play at 62 steps a second, and a step of 11 pixels.
+# The two faults: play at 62 steps a second (the desktop's pacer, the page's
+# gate), and a step of 11 pixels.
+set(KESTRIVAL_PLANTED_PACER_SOURCE src/states/InGameState.cpp)
+set(KESTRIVAL_PLANTED_PACER_FROM "FramePacer pacer(gameFrameRate);")
+set(KESTRIVAL_PLANTED_PACER_TO "FramePacer pacer(62);")
+set(KESTRIVAL_PLANTED_GATE_SOURCE src/platform/web/MainLoop.cpp)
+set(KESTRIVAL_PLANTED_GATE_FROM "FrameGate gate{gameFrameRate};")
+set(KESTRIVAL_PLANTED_GATE_TO "FrameGate gate{62};")
 set(KESTRIVAL_PLANTED_STEP_SOURCE src/states/InGameState.cpp)
 set(KESTRIVAL_PLANTED_STEP_FROM "constexpr int32_t speed = 10;")
 set(KESTRIVAL_PLANTED_STEP_TO "constexpr int32_t speed = 11;")
