@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -554,11 +555,9 @@ std::string check(const std::vector<uint8_t>& bytes, CheckedPng& picture) {
 } // namespace
 
 std::string checkPng(const std::vector<uint8_t>& bytes, CheckedPng& picture) {
-    picture = CheckedPng{};
-    std::string problem = check(bytes, picture);
-    if (!problem.empty()) {
-        picture = CheckedPng{};
-    }
+    CheckedPng found;
+    std::string problem = check(bytes, found);
+    picture = problem.empty() ? std::move(found) : CheckedPng{};
     return problem;
 }
 

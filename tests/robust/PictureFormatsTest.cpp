@@ -229,6 +229,21 @@ png::Picture palettePicture() {
     return picture;
 }
 
+// The picture with its compressed image data cut into IDAT chunks of seven
+// bytes: good PNG.
+Bytes inSmallChunks(const png::Picture& picture) {
+    std::vector<Bytes> chunks = png::chunksOf(png::encode(picture));
+    const Bytes stream = png::dataOf(chunks[chunks.size() - 2]);
+    chunks.erase(chunks.end() - 2);
+    for (size_t at = 0; at < stream.size(); at += 7) {
+        const size_t end = std::min(at + 7, stream.size());
+        chunks.insert(chunks.end() - 1,
+                      png::chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                               stream.begin() + static_cast<long>(end))));
+    }
+    return png::file(chunks);
+}
+
 Bytes withChunk(const Bytes& file, const std::string& type,
                 const std::function<Bytes(const Bytes&)>& change) {
     std::vector<Bytes> chunks;
@@ -987,6 +1002,8 @@ std::vector<GoodCase> layoutAndDataCases() {
          }},
         // Paeth predicts from the left when the left and the above-left are
         // as near as the best, and from above when above and above-left tie.
+        // The decoder gets the image data as it came, here in many chunks.
+        {"rgba_stream_in_many_small_chunks", patterned(6, 8, 13, 11), inSmallChunks},
         {"paeth_tie_of_left_and_above_left", paethNeighbours(8, 11, 10)},
         {"paeth_tie_of_above_and_above_left", paethNeighbours(11, 8, 10)},
     };
@@ -1048,20 +1065,7 @@ std::vector<HandOverCase> handOverCases() {
         {"palette", palettePicture(), true},
         {"full_palette", fullPalettePicture(13, 11), true},
         {"partly_transparent_entries", translucent, true},
-        {"stream_in_many_small_chunks", fullPalettePicture(13, 11), true,
-         [](const png::Picture& p) {
-             const Bytes stream = png::compress(png::imageData(p));
-             std::vector<Bytes> chunks = {png::chunk("IHDR", png::headerData(p)),
-                                          png::chunk("PLTE", p.palette)};
-             for (size_t at = 0; at < stream.size(); at += 7) {
-                 const size_t end = std::min(at + 7, stream.size());
-                 chunks.push_back(
-                     png::chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
-                                              stream.begin() + static_cast<long>(end))));
-             }
-             chunks.push_back(png::chunk("IEND", {}));
-             return png::file(chunks);
-         }},
+        {"stream_in_many_small_chunks", fullPalettePicture(13, 11), true, inSmallChunks},
         // A filter byte and 1023 indices a row, 1024 rows: 1 MiB exactly.
         {"one_MiB_of_image_data", fullPalettePicture(1023, 1024), true},
         {"one_row_of_image_data_past_one_MiB", fullPalettePicture(1024, 1024), false},
