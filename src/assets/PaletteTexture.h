@@ -6,9 +6,9 @@
 
 // The texture of an 8-bit palette picture, made straight from the rows
 // checkPng kept (already inflated and unfiltered): each index looked up in
-// the palette right into the texture's own pixel format, the one the renderer would have converted
-// a decoded picture to. The texture is what decoding and converting would
-// have made: opaque pictures give an RGB888 texture copied without
+// the palette right into the texture's own pixel format, the one the
+// renderer would have converted a decoded picture to. The texture is what
+// decoding and converting would have made: opaque pictures give an RGB888 texture copied without
 // blending; one fully transparent palette entry (and every other opaque)
 // gives an ARGB8888 texture, that entry's pixels with alpha 0, blended.
 //
