@@ -320,9 +320,9 @@ bool keepsRows(const Header& header) {
            uint64_t{header.height} * (header.width + 1) <= keptImageDataBytes;
 }
 
-// Inflates the image data pass by pass and row by row. The rows of a picture
-// whose rows are kept are unfiltered into `kept`, once; for any other only
-// the row being read and the one above it are kept.
+// Inflates the image data pass by pass and row by row, keeping only the row
+// being read and the one above it; the rows of a picture whose rows are kept
+// are unfiltered and added to `kept` as they come, once.
 std::string checkImageData(const Header& header, const uint8_t* firstIdat, const uint8_t* idatEnd,
                            uint32_t paletteEntries, std::vector<uint8_t>& kept) {
     ImageData data(firstIdat, idatEnd);
@@ -330,41 +330,44 @@ std::string checkImageData(const Header& header, const uint8_t* firstIdat, const
         return "out of memory";
     }
     const bool keep = keepsRows(header);
+    if (keep) {
+        kept.reserve(size_t{header.width} * header.height);
+    }
     const uint64_t bitsPerPixel = uint64_t{header.depth} * channels(header.colourType);
     // Indices past the palette are only possible when it has fewer entries
     // than the depth can name; only then, or when the rows are kept, must
     // they be unfiltered.
     const bool checkIndices = header.colourType == indexed && paletteEntries < (1u << header.depth);
     const bool unfilter = keep || checkIndices;
-    // Rows not kept take turns in these; the second is zeros above the first row.
-    std::vector<uint8_t> turns[2];
+    // Each row with its filter byte in front; the two take turns as the row
+    // being read and the one above it.
+    std::vector<uint8_t> first;
+    std::vector<uint8_t> second;
     for (const Pass& pass : passesOf(header)) {
         const size_t rowBytes = static_cast<size_t>((pass.width * bitsPerPixel + 7) / 8);
-        turns[0].assign(rowBytes, 0);
-        turns[1].assign(rowBytes, 0);
-        if (keep) {
-            kept.resize(rowBytes * pass.height);
-        }
-        const uint8_t* previous = turns[1].data();
+        first.assign(rowBytes + 1, 0);
+        second.assign(rowBytes + 1, 0);
+        uint8_t* row = first.data();
+        uint8_t* previous = second.data();
         for (uint32_t y = 0; y < pass.height; ++y) {
-            uint8_t* row = keep ? kept.data() + y * rowBytes : turns[y % 2].data();
-            uint8_t filter = 0;
-            std::string problem = data.fill(&filter, 1);
-            if (problem.empty()) {
-                problem = data.fill(row, rowBytes);
-            }
+            std::string problem = data.fill(row, rowBytes + 1);
             if (!problem.empty()) {
                 return problem;
             }
+            const uint8_t filter = row[0];
             if (filter > 4) {
                 return "damaged PNG (bad row filter " + std::to_string(filter) + ")";
             }
             if (unfilter) {
-                unfilterByteRow(filter, row, previous, rowBytes);
-                if (checkIndices && !indicesWithin(row, pass.width, header.depth, paletteEntries)) {
+                unfilterByteRow(filter, row + 1, previous + 1, rowBytes);
+                if (checkIndices &&
+                    !indicesWithin(row + 1, pass.width, header.depth, paletteEntries)) {
                     return "damaged PNG (palette index past the palette)";
                 }
-                previous = row;
+                if (keep) {
+                    kept.insert(kept.end(), row + 1, row + 1 + rowBytes);
+                }
+                std::swap(row, previous);
             }
         }
     }
