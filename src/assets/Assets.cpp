@@ -59,10 +59,10 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
 
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int drawH) {
     std::vector<uint8_t> bytes;
-    std::vector<uint8_t> checked;
+    CheckedPng picture;
     std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
     if (problem.empty()) {
-        problem = checkPng(bytes, checked);
+        problem = checkPng(bytes, picture);
     }
     if (!problem.empty()) {
         reportOnce(path, problem.c_str());
@@ -70,11 +70,12 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int 
     }
     // Palette pictures, all of the game's, go straight into their texture;
     // the decoder takes any other kind.
-    TexturePtr texture(paletteTexture(renderer, checked, drawW, drawH));
+    TexturePtr texture(paletteTexture(renderer, picture, drawW, drawH));
     if (texture) {
         return texture;
     }
-    SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
+    const std::vector<uint8_t> forDecoder = pngForDecoder(bytes, picture);
+    SDL_RWops* memory = SDL_RWFromConstMem(forDecoder.data(), static_cast<int>(forDecoder.size()));
     texture.reset(IMG_LoadTexture_RW(renderer, memory, 1));
     if (!texture) {
         reportOnce(path, IMG_GetError());

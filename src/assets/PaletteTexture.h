@@ -1,16 +1,14 @@
 #pragma once
 
+#include "assets/PngCheck.h"
+
 #include <SDL.h>
 
-#include <cstdint>
-#include <vector>
-
-// The texture of an 8-bit palette picture, made straight from the picture
-// as checkPng hands it to the decoder (its image data stored, already
-// inflated): each row unfiltered and looked up in the palette right into
-// the texture's own pixel format, the one the renderer would have converted
-// a decoded picture to. The texture is what decoding and converting would
-// have made: opaque pictures give an RGB888 texture copied without
+// The texture of an 8-bit palette picture, made straight from the rows
+// checkPng kept (already inflated and unfiltered): each index looked up in
+// the palette right into the texture's own pixel format, the one the
+// renderer would have converted a decoded picture to. The texture is what
+// decoding and converting would have made: opaque pictures give an RGB888 texture copied without
 // blending; one fully transparent palette entry (and every other opaque)
 // gives an ARGB8888 texture, that entry's pixels with alpha 0, blended.
 //
@@ -20,9 +18,9 @@
 // its copy then needs no scaling, and nearest-pixel scaling by such factors
 // gives exactly those blocks, so the same pixels reach the window.
 //
-// Null for any other kind of picture (depth, colour type, interlacing,
-// compressed data, partly transparent entries) and when SDL cannot make the
-// texture; the caller then decodes it the general way.
+// Null for a picture whose rows were not kept (depth, colour type,
+// interlacing, size) or whose entries are partly transparent, and when SDL
+// cannot make the texture; the caller then decodes it the general way.
 constexpr int maxPrescaledPixels = 64 * 1024;
-SDL_Texture* paletteTexture(SDL_Renderer* renderer, const std::vector<uint8_t>& checked,
-                            int drawW = 0, int drawH = 0);
+SDL_Texture* paletteTexture(SDL_Renderer* renderer, const CheckedPng& picture, int drawW = 0,
+                            int drawH = 0);

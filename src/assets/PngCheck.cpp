@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr uint64_t maxPicturePixels = 4096ull * 4096ull;
 
 constexpr uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 constexpr uint8_t endChunk[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xae, 0x42, 0x60, 0x82};
+constexpr size_t headerChunkSize = 12 + 13;
 
 enum ColourType : uint8_t {
     grey = 0,
@@ -160,11 +162,6 @@ public:
 
     bool ready() const { return ready_; }
 
-    // Keeps a copy of every byte handed out in `kept`.
-    void keepInto(std::vector<uint8_t>* kept) { kept_ = kept; }
-    // The Adler-32 of the whole stream, once it has ended.
-    uint32_t adler() const { return static_cast<uint32_t>(stream_.adler); }
-
     // Hands out exactly the next `size` bytes; empty string when they came.
     std::string fill(uint8_t* out, size_t size) {
         while (size > 0) {
@@ -179,10 +176,6 @@ public:
             }
             const size_t part = std::min(size, filled_ - at_);
             std::memcpy(out, zlib_.buffer.data() + at_, part);
-            if (kept_ != nullptr) {
-                kept_->insert(kept_->end(), zlib_.buffer.data() + at_,
-                              zlib_.buffer.data() + at_ + part);
-            }
             at_ += part;
             out += part;
             size -= part;
@@ -258,7 +251,6 @@ private:
     bool ended_ = false;
     size_t at_ = 0;
     size_t filled_ = 0;
-    std::vector<uint8_t>* kept_ = nullptr;
     const uint8_t* next_;
     const uint8_t* end_;
 };
@@ -320,67 +312,33 @@ bool indicesWithin(const uint8_t* row, uint32_t width, uint8_t depth, uint32_t e
     return true;
 }
 
-// Pictures whose image data is at most this large reach the decoder as the
-// data the check inflated, stored without compression, so that the decoder
-// copies it instead of inflating it a second time; larger ones go as they
-// came, which keeps the check's memory small.
-constexpr uint64_t maxStoredBytes = 1 << 20;
-
-uint64_t impliedSize(const Header& header) {
-    const uint64_t bitsPerPixel = uint64_t{header.depth} * channels(header.colourType);
-    uint64_t total = 0;
-    for (const Pass& pass : passesOf(header)) {
-        total += pass.height * (1 + (pass.width * bitsPerPixel + 7) / 8);
-    }
-    return total;
-}
-
-void putBigEndian32(std::vector<uint8_t>& out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        out.push_back(static_cast<uint8_t>(value >> shift));
-    }
-}
-
-// One IDAT chunk holding `raw` as a zlib stream of stored blocks.
-void appendStoredImageData(std::vector<uint8_t>& out, const std::vector<uint8_t>& raw,
-                           uint32_t adler) {
-    const size_t blocks = raw.empty() ? 1 : (raw.size() + 65534) / 65535;
-    const size_t length = 2 + 5 * blocks + raw.size() + 4;
-    putBigEndian32(out, static_cast<uint32_t>(length));
-    const size_t typeAt = out.size();
-    out.insert(out.end(), {'I', 'D', 'A', 'T', 0x78, 0x01});
-    size_t at = 0;
-    for (size_t block = 0; block < blocks; ++block) {
-        const size_t size = std::min<size_t>(65535, raw.size() - at);
-        out.push_back(block + 1 == blocks ? 1 : 0);
-        out.push_back(static_cast<uint8_t>(size));
-        out.push_back(static_cast<uint8_t>(size >> 8));
-        out.push_back(static_cast<uint8_t>(~size));
-        out.push_back(static_cast<uint8_t>(~size >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<long>(at),
-                   raw.begin() + static_cast<long>(at + size));
-        at += size;
-    }
-    putBigEndian32(out, adler);
-    const uLong crc =
-        crc32(crc32(0L, Z_NULL, 0), out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
-    putBigEndian32(out, static_cast<uint32_t>(crc));
+// Whether the picture is of the kind whose rows the check keeps for the
+// texture path (see CheckedPng::rows); its image data is one row after
+// another, each its filter byte and one index a pixel.
+bool keepsRows(const Header& header) {
+    return header.colourType == indexed && header.depth == 8 && !header.interlaced &&
+           uint64_t{header.height} * (header.width + 1) <= keptImageDataBytes;
 }
 
 // Inflates the image data pass by pass and row by row, keeping only the row
-// being read and the one above it.
+// being read and the one above it; the rows of a picture whose rows are kept
+// are unfiltered and added to `kept` as they come, once.
 std::string checkImageData(const Header& header, const uint8_t* firstIdat, const uint8_t* idatEnd,
-                           uint32_t paletteEntries, std::vector<uint8_t>& raw, uint32_t& adler) {
+                           uint32_t paletteEntries, std::vector<uint8_t>& kept) {
     ImageData data(firstIdat, idatEnd);
     if (!data.ready()) {
         return "out of memory";
     }
-    raw.clear();
-    data.keepInto(impliedSize(header) <= maxStoredBytes ? &raw : nullptr);
+    const bool keep = keepsRows(header);
+    if (keep) {
+        kept.reserve(size_t{header.width} * header.height);
+    }
     const uint64_t bitsPerPixel = uint64_t{header.depth} * channels(header.colourType);
     // Indices past the palette are only possible when it has fewer entries
-    // than the depth can name; only then must the rows be unfiltered.
+    // than the depth can name; only then, or when the rows are kept, must
+    // they be unfiltered.
     const bool checkIndices = header.colourType == indexed && paletteEntries < (1u << header.depth);
+    const bool unfilter = keep || checkIndices;
     // Each row with its filter byte in front; the two take turns as the row
     // being read and the one above it.
     std::vector<uint8_t> first;
@@ -400,18 +358,20 @@ std::string checkImageData(const Header& header, const uint8_t* firstIdat, const
             if (filter > 4) {
                 return "damaged PNG (bad row filter " + std::to_string(filter) + ")";
             }
-            if (checkIndices) {
+            if (unfilter) {
                 unfilterByteRow(filter, row + 1, previous + 1, rowBytes);
-                if (!indicesWithin(row + 1, pass.width, header.depth, paletteEntries)) {
+                if (checkIndices &&
+                    !indicesWithin(row + 1, pass.width, header.depth, paletteEntries)) {
                     return "damaged PNG (palette index past the palette)";
+                }
+                if (keep) {
+                    kept.insert(kept.end(), row + 1, row + 1 + rowBytes);
                 }
                 std::swap(row, previous);
             }
         }
     }
-    std::string problem = data.finish();
-    adler = data.adler();
-    return problem;
+    return data.finish();
 }
 
 // Whether the transparency chunk fits the picture; empty string when it does.
@@ -447,14 +407,8 @@ std::string checkTransparency(const Header& header, uint32_t length, const uint8
     }
 }
 
-void append(std::vector<uint8_t>& out, const uint8_t* from, const uint8_t* to) {
-    out.insert(out.end(), from, to);
-}
-
-} // namespace
-
-std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& forDecoder) {
-    forDecoder.clear();
+// checkPng's work; `picture` may be half filled in when it fails.
+std::string check(const std::vector<uint8_t>& bytes, CheckedPng& picture) {
     if (bytes.empty()) {
         return "empty file";
     }
@@ -570,35 +524,59 @@ std::string checkPng(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& fo
     if (firstIdat == nullptr) {
         return "damaged PNG (no image data)";
     }
-    std::vector<uint8_t> raw;
-    uint32_t adler = 0;
-    const bool stored = impliedSize(header) <= maxStoredBytes;
-    std::string problem = checkImageData(header, firstIdat, idatEnd, paletteEntries, raw, adler);
+    std::string problem = checkImageData(header, firstIdat, idatEnd, paletteEntries, picture.rows);
     if (!problem.empty()) {
         return problem;
     }
 
-    forDecoder.reserve(sizeof pngSignature + 25 + (idatEnd - firstIdat) + raw.size() + 64 +
-                       (paletteChunk != nullptr ? 12 + 768 : 0) +
-                       (transparencyChunk != nullptr ? 12 + 256 : 0));
-    append(forDecoder, pngSignature, pngSignature + sizeof pngSignature);
-    append(forDecoder, headerChunk, headerChunk + 25);
+    picture.width = header.width;
+    picture.height = header.height;
+    picture.depth = header.depth;
+    picture.colourType = header.colourType;
+    picture.interlaced = header.interlaced;
+    auto spanOf = [&](const uint8_t* from, const uint8_t* to) {
+        return CheckedPng::Span{static_cast<size_t>(from - bytes.data()),
+                                static_cast<size_t>(to - from)};
+    };
+    picture.headerChunk = spanOf(headerChunk, headerChunk + headerChunkSize);
     // A suggested palette of a truecolour picture is of no use to the game.
     if (paletteChunk != nullptr && header.colourType == indexed) {
-        append(forDecoder, paletteChunk, paletteChunk + 12 + read32(paletteChunk));
+        const uint8_t* entries = paletteChunk + 8;
+        picture.palette.assign(entries, entries + 3 * paletteEntries);
+        picture.paletteChunk = spanOf(paletteChunk, entries + 3 * paletteEntries + 4);
     }
     if (transparencyChunk != nullptr) {
-        append(forDecoder, transparencyChunk, transparencyChunk + 12 + read32(transparencyChunk));
+        const uint32_t length = read32(transparencyChunk);
+        const uint8_t* alphas = transparencyChunk + 8;
+        picture.transparency.assign(alphas, alphas + length);
+        picture.transparencyChunk = spanOf(transparencyChunk, alphas + length + 4);
     }
-    if (stored) {
-        appendStoredImageData(forDecoder, raw, adler);
-    } else {
-        append(forDecoder, firstIdat, idatEnd);
-    }
-    append(forDecoder, endChunk, endChunk + sizeof endChunk);
+    picture.imageDataChunks = spanOf(firstIdat, idatEnd);
     return "";
 }
 
-void unfilterPngByteRow(uint8_t filter, uint8_t* row, const uint8_t* previous, size_t length) {
-    unfilterByteRow(filter, row, previous, length);
+} // namespace
+
+std::string checkPng(const std::vector<uint8_t>& bytes, CheckedPng& picture) {
+    CheckedPng found;
+    std::string problem = check(bytes, found);
+    picture = problem.empty() ? std::move(found) : CheckedPng{};
+    return problem;
+}
+
+std::vector<uint8_t> pngForDecoder(const std::vector<uint8_t>& bytes, const CheckedPng& picture) {
+    std::vector<uint8_t> out(pngSignature, pngSignature + sizeof pngSignature);
+    const CheckedPng::Span spans[] = {picture.headerChunk, picture.paletteChunk,
+                                      picture.transparencyChunk, picture.imageDataChunks};
+    size_t size = out.size() + sizeof endChunk;
+    for (const CheckedPng::Span& span : spans) {
+        size += span.size;
+    }
+    out.reserve(size);
+    for (const CheckedPng::Span& span : spans) {
+        const uint8_t* from = bytes.data() + span.at;
+        out.insert(out.end(), from, from + span.size);
+    }
+    out.insert(out.end(), endChunk, endChunk + sizeof endChunk);
+    return out;
 }

@@ -4,7 +4,8 @@
 // anything but one line of the game's own reaches stderr, when a picture the
 // check accepts fails to decode, or when the two decoders the game's builds
 // use (libpng through SDL2_image here, stb_image elsewhere) disagree about
-// its pixels; the sanitizers abort on the rest.
+// its pixels, or when the rows the check hands to the texture path are not
+// those pixels; the sanitizers abort on the rest.
 
 #include "AssetMutator.h"
 #include "Canvas.h"
@@ -131,8 +132,34 @@ int linesAbout(const std::string& written, const std::string& path) {
     return count;
 }
 
-// A picture the check accepts: both decoders take it and see the same pixels.
-void compareDecoders(const std::vector<uint8_t>& checked) {
+// Where the rows the check kept, looked up in the palette, differ from the
+// decoder's RGBA pixels; empty when they do not.
+std::string keptRowsProblem(const CheckedPng& picture, const uint8_t* decoded) {
+    const size_t pixels = size_t{picture.width} * picture.height;
+    if (picture.rows.size() != pixels) {
+        return "the kept rows are not one index a pixel";
+    }
+    for (size_t i = 0; i < pixels; ++i) {
+        const size_t entry = picture.rows[i];
+        if (3 * entry + 3 > picture.palette.size()) {
+            return "a kept index past the palette at pixel " + std::to_string(i);
+        }
+        const uint8_t alpha =
+            entry < picture.transparency.size() ? picture.transparency[entry] : 255;
+        const uint8_t* want = decoded + 4 * i;
+        if (alpha != want[3] ||
+            (alpha != 0 && std::memcmp(&picture.palette[3 * entry], want, 3) != 0)) {
+            return "the kept rows and the decoder disagree at (" +
+                   std::to_string(i % picture.width) + ", " + std::to_string(i / picture.width) +
+                   ")";
+        }
+    }
+    return "";
+}
+
+// A picture the check accepts: both decoders take it and see the same pixels,
+// and where the check kept its rows they hold those pixels too.
+void compareDecoders(const CheckedPng& picture, const std::vector<uint8_t>& checked) {
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -153,6 +180,11 @@ void compareDecoders(const std::vector<uint8_t>& checked) {
     std::string problem;
     if (rgba->w != width || rgba->h != height) {
         problem = "the decoders disagree about the size";
+    } else if (static_cast<uint32_t>(width) != picture.width ||
+               static_cast<uint32_t>(height) != picture.height) {
+        problem = "the check and the decoders disagree about the size";
+    } else if (!picture.rows.empty()) {
+        problem = keptRowsProblem(picture, stb);
     }
     for (int y = 0; y < height && problem.empty(); ++y) {
         const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
@@ -216,10 +248,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool pictureLoaded = drawPicture();
     const bool fontOpened = drawLines();
     const std::vector<uint8_t> bytes(data, data + size);
-    std::vector<uint8_t> checked;
-    const bool accepted = checkPng(bytes, checked).empty();
+    CheckedPng picture;
+    const bool accepted = checkPng(bytes, picture).empty();
     if (accepted) {
-        compareDecoders(checked);
+        compareDecoders(picture, pngForDecoder(bytes, picture));
     }
     const std::string written = finishCapture();
     unlink(picturePath.c_str());

@@ -102,6 +102,10 @@ first_runs() { # FILE
         # whole set.
         echo "tests/robust/robust_tests *BadAssets*"
         ;;
+    src/assets/PaletteTexture.cpp)
+        echo "tests/render/render_tests PaletteTextureTest.*"
+        echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
+        ;;
     src/timing/FrameGate.cpp | src/timing/FramePacer.cpp) echo "tests/timing/timing_tests *" ;;
     esac
 }

@@ -76,12 +76,13 @@ struct Both {
 };
 
 Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int drawH = 0) {
-    std::vector<uint8_t> checked;
-    const std::string problem = checkPng(file, checked);
+    CheckedPng picture;
+    const std::string problem = checkPng(file, picture);
     EXPECT_EQ(problem, "");
     Both both;
-    both.direct.reset(paletteTexture(canvas.renderer(), checked, drawW, drawH));
-    SDL_RWops* memory = SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size()));
+    both.direct.reset(paletteTexture(canvas.renderer(), picture, drawW, drawH));
+    const std::vector<uint8_t> forDecoder = pngForDecoder(file, picture);
+    SDL_RWops* memory = SDL_RWFromConstMem(forDecoder.data(), static_cast<int>(forDecoder.size()));
     both.decoded.reset(IMG_LoadTexture_RW(canvas.renderer(), memory, 1));
     EXPECT_NE(both.decoded, nullptr) << IMG_GetError();
     return both;
@@ -195,11 +196,35 @@ TEST(PaletteTextureTest, LeavesEveryOtherKindOfPictureToTheDecoder) {
     }
 }
 
-TEST(PaletteTextureTest, LeavesCompressedImageDataToTheDecoder) {
-    // Pictures too large to be handed on stored come as they were.
+TEST(PaletteTextureTest, LeavesPicturesTooLargeForTheirRowsToBeKeptToTheDecoder) {
     Canvas canvas(40, 20);
     const Both both = loadBothWays(canvas, png::encode(palettePicture(1200, 1000)));
     EXPECT_EQ(both.direct, nullptr);
+}
+
+TEST(PaletteTextureTest, MakesNothingOfRowsThatDoNotFitTheHeader) {
+    CheckedPng whole;
+    ASSERT_EQ(checkPng(png::encode(palettePicture(9, 7)), whole), "");
+    Canvas canvas(40, 20);
+    ASSERT_NE(Texture(paletteTexture(canvas.renderer(), whole)), nullptr);
+    CheckedPng rowShort = whole;
+    rowShort.rows.resize(rowShort.rows.size() - 9);
+    CheckedPng pixelShort = whole;
+    pixelShort.rows.pop_back();
+    CheckedPng taller = whole;
+    ++taller.height;
+    CheckedPng noRows = whole;
+    noRows.rows.clear();
+    const std::vector<std::pair<const char*, CheckedPng>> cases = {
+        {"a row short", rowShort},
+        {"a pixel short", pixelShort},
+        {"a header a row taller", taller},
+        {"no rows", noRows},
+    };
+    for (const auto& [label, picture] : cases) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(Texture(paletteTexture(canvas.renderer(), picture)), nullptr);
+    }
 }
 
 struct GamePicture {

@@ -167,7 +167,7 @@ TEST_P(GoodPicture, LoadsQuietlyAndDrawsItsPixels) {
 
     // The decoder gets the chunks it draws with and no others: a palette
     // only in a palette picture, where it is the colours.
-    std::vector<uint8_t> checked;
+    CheckedPng checked;
     ASSERT_EQ(checkPng(bytes, checked), "");
     std::vector<std::string> want = {"IHDR"};
     if (picture.colourType == 3) {
@@ -178,7 +178,7 @@ TEST_P(GoodPicture, LoadsQuietlyAndDrawsItsPixels) {
     }
     want.insert(want.end(), {"IDAT", "IEND"});
     std::vector<std::string> types;
-    for (const Bytes& c : png::chunksOf(checked)) {
+    for (const Bytes& c : png::chunksOf(pngForDecoder(bytes, checked))) {
         if (types.empty() || types.back() != png::typeOf(c)) {
             types.push_back(png::typeOf(c));
         }
@@ -227,6 +227,21 @@ png::Picture palettePicture() {
     png::Picture picture = patterned(3, 8, 13, 11);
     picture.transparency = {0};
     return picture;
+}
+
+// The picture with its compressed image data cut into IDAT chunks of seven
+// bytes: good PNG.
+Bytes inSmallChunks(const png::Picture& picture) {
+    std::vector<Bytes> chunks = png::chunksOf(png::encode(picture));
+    const Bytes stream = png::dataOf(chunks[chunks.size() - 2]);
+    chunks.erase(chunks.end() - 2);
+    for (size_t at = 0; at < stream.size(); at += 7) {
+        const size_t end = std::min(at + 7, stream.size());
+        chunks.insert(chunks.end() - 1,
+                      png::chunk("IDAT", Bytes(stream.begin() + static_cast<long>(at),
+                                               stream.begin() + static_cast<long>(end))));
+    }
+    return png::file(chunks);
 }
 
 Bytes withChunk(const Bytes& file, const std::string& type,
@@ -686,10 +701,13 @@ class BadPicture : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadPicture, IsRefusedWithItsReasonAndOneLine) {
     const Bytes bytes = GetParam().make();
-    std::vector<uint8_t> checked;
+    CheckedPng checked;
     const std::string reason = checkPng(bytes, checked);
     EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << "reason: " << reason;
-    EXPECT_TRUE(checked.empty());
+    EXPECT_EQ(checked.width, 0u);
+    EXPECT_TRUE(checked.palette.empty());
+    EXPECT_TRUE(checked.transparency.empty());
+    EXPECT_TRUE(checked.rows.empty());
 
     TempDir dir;
     const std::string path = (dir.path() / "bad.png").string();
@@ -779,10 +797,10 @@ TEST(PictureExtras, ChunksTheDecoderWouldWarnAboutAreLeftOut) {
     chunks.push_back(png::chunk("IEND", {}));
     const Bytes file = png::file(chunks);
 
-    std::vector<uint8_t> checked;
+    CheckedPng checked;
     ASSERT_EQ(checkPng(file, checked), "");
     std::vector<std::string> types;
-    for (const Bytes& c : png::chunksOf(checked)) {
+    for (const Bytes& c : png::chunksOf(pngForDecoder(file, checked))) {
         if (types.empty() || types.back() != png::typeOf(c)) {
             types.push_back(png::typeOf(c));
         }
@@ -984,6 +1002,8 @@ std::vector<GoodCase> layoutAndDataCases() {
          }},
         // Paeth predicts from the left when the left and the above-left are
         // as near as the best, and from above when above and above-left tie.
+        // The decoder gets the image data as it came, here in many chunks.
+        {"rgba_stream_in_many_small_chunks", patterned(6, 8, 13, 11), inSmallChunks},
         {"paeth_tie_of_left_and_above_left", paethNeighbours(8, 11, 10)},
         {"paeth_tie_of_above_and_above_left", paethNeighbours(11, 8, 10)},
     };
@@ -1001,6 +1021,88 @@ std::vector<GoodCase> layoutAndDataCases() {
 
 INSTANTIATE_TEST_SUITE_P(LayoutAndData, GoodPicture, ::testing::ValuesIn(layoutAndDataCases()),
                          [](const ::testing::TestParamInfo<GoodCase>& info) {
+                             return info.param.name;
+                         });
+
+// What the check hands to the texture path: the header's fields, the palette
+// and transparency as they came, and the rows unfiltered (the encoder's
+// filters go round 0 to 4 from row to row) for 8-bit palette pictures
+// without interlacing whose image data inflates to at most 1 MiB, and for
+// no other kind.
+struct HandOverCase {
+    std::string name;
+    png::Picture picture;
+    bool rowsKept;
+    std::function<Bytes(const png::Picture&)> fileOf = nullptr;
+};
+
+// Every index of a full palette, so no index needs checking.
+png::Picture fullPalettePicture(uint32_t width, uint32_t height) {
+    png::Picture picture = patterned(3, 8, width, height);
+    picture.palette.clear();
+    for (uint32_t i = 0; i < 256; ++i) {
+        picture.palette.insert(
+            picture.palette.end(),
+            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
+    }
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            picture.samples[size_t{y} * width + x] =
+                static_cast<uint16_t>((x * 7 + y * 13 + x * y) % 256);
+        }
+    }
+    return picture;
+}
+
+std::vector<HandOverCase> handOverCases() {
+    png::Picture translucent = palettePicture();
+    translucent.transparency = {255, 128, 0};
+    png::Picture interlaced = palettePicture();
+    interlaced.interlaced = true;
+    png::Picture suggested = patterned(2, 8, 13, 11);
+    suggested.palette = patterned(3, 8, 1, 1).palette;
+    return {
+        {"palette", palettePicture(), true},
+        {"full_palette", fullPalettePicture(13, 11), true},
+        {"partly_transparent_entries", translucent, true},
+        {"stream_in_many_small_chunks", fullPalettePicture(13, 11), true, inSmallChunks},
+        // A filter byte and 1023 indices a row, 1024 rows: 1 MiB exactly.
+        {"one_MiB_of_image_data", fullPalettePicture(1023, 1024), true},
+        {"one_row_of_image_data_past_one_MiB", fullPalettePicture(1024, 1024), false},
+        {"four_bits_a_pixel", patterned(3, 4, 13, 11), false},
+        {"interlaced", interlaced, false},
+        {"truecolour_with_a_suggested_palette", suggested, false},
+        {"grey", patterned(0, 8, 13, 11), false},
+    };
+}
+
+class HandOver : public ::testing::TestWithParam<HandOverCase> {};
+
+TEST_P(HandOver, GivesTheTexturePathWhatTheCheckFound) {
+    const png::Picture& picture = GetParam().picture;
+    const Bytes bytes = GetParam().fileOf ? GetParam().fileOf(picture) : png::encode(picture);
+    CheckedPng checked;
+    ASSERT_EQ(checkPng(bytes, checked), "");
+    EXPECT_EQ(checked.width, picture.width);
+    EXPECT_EQ(checked.height, picture.height);
+    EXPECT_EQ(checked.depth, picture.depth);
+    EXPECT_EQ(checked.colourType, picture.colourType);
+    EXPECT_EQ(checked.interlaced, picture.interlaced);
+    EXPECT_EQ(checked.palette, picture.colourType == 3 ? picture.palette : Bytes{});
+    EXPECT_EQ(checked.transparency, picture.transparency);
+    if (!GetParam().rowsKept) {
+        EXPECT_TRUE(checked.rows.empty());
+        return;
+    }
+    ASSERT_EQ(checked.rows.size(), picture.samples.size());
+    for (size_t i = 0; i < picture.samples.size(); ++i) {
+        ASSERT_EQ(checked.rows[i], picture.samples[i])
+            << "first difference at x " << i % picture.width << ", y " << i / picture.width;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EachKind, HandOver, ::testing::ValuesIn(handOverCases()),
+                         [](const ::testing::TestParamInfo<HandOverCase>& info) {
                              return info.param.name;
                          });
 
