@@ -2,9 +2,11 @@
 // field frame reads (four pictures and the font), read by each sequence of
 // calls below in turn, round after round, the order rotating. Prints each
 // sequence's median time per field frame (five loads) and per load, and the
-// median time of each of its calls.
+// median time of each of its calls, and the process's CPU time per frame
+// over all rounds (under Wine, Wine's server works for most calls besides:
+// measure its CPU from outside, one sequence at a time).
 //
-//   kestrival_file_calls.exe [rounds] [frames-per-round]
+//   kestrival_file_calls.exe [rounds] [frames-per-round] [sequence]
 //
 // Run from the folder that holds res/ (under Wine: tests/wine/wine-run).
 #include "assets/RegularFile.h"
@@ -169,6 +171,16 @@ Load win32(Win32Choice choice) {
     };
 }
 
+// User and kernel time of this process so far, in microseconds.
+double processCpu() {
+    FILETIME created, ended, kernel, user;
+    GetProcessTimes(GetCurrentProcess(), &created, &ended, &kernel, &user);
+    auto micro = [](const FILETIME& t) {
+        return static_cast<double>((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime) / 10;
+    };
+    return micro(kernel) + micro(user);
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
@@ -180,6 +192,7 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 200;
+    const std::string only = argc > 3 ? argv[3] : "";
     const DWORD scan = FILE_FLAG_SEQUENTIAL_SCAN;
     const std::vector<Sequence> sequences = {
         {"crt", "_open, _fstat64, _read twice, _close (the C runtime)", crtCalls},
@@ -199,13 +212,18 @@ int main(int argc, char** argv) {
         {"game", "the game's own readRegularFile as built", gameLoader},
     };
     std::vector<std::vector<double>> perFrame(sequences.size());
+    std::vector<double> cpu(sequences.size(), 0);
     std::vector<std::map<std::string, std::vector<double>>> perCall(sequences.size());
     std::vector<std::vector<std::string>> callOrder(sequences.size());
     std::vector<uint8_t> bytes;
     for (int round = 0; round < rounds; ++round) {
         for (size_t turn = 0; turn < sequences.size(); ++turn) {
             const size_t s = (turn + static_cast<size_t>(round)) % sequences.size();
+            if (!only.empty() && only != sequences[s].name) {
+                continue;
+            }
             Laps laps;
+            const double cpuBefore = processCpu();
             const Clock::time_point begin = Clock::now();
             for (int frame = 0; frame < frames; ++frame) {
                 for (const char* path : fieldFiles) {
@@ -219,6 +237,7 @@ int main(int argc, char** argv) {
             }
             const double total =
                 std::chrono::duration<double, std::micro>(Clock::now() - begin).count();
+            cpu[s] += processCpu() - cpuBefore;
             perFrame[s].push_back(total / frames);
             for (const auto& [call, spent] : laps.spent) {
                 perCall[s][call].push_back(spent / frames / 5);
@@ -228,14 +247,20 @@ int main(int argc, char** argv) {
     }
     std::printf("%d rounds of %d field frames (5 loads each) per sequence, medians\n", rounds,
                 frames);
-    std::printf("%-26s %12s %10s  calls\n", "sequence", "us/frame", "us/load");
+    std::printf("%-26s %10s %9s %13s  calls\n", "sequence", "us/frame", "us/load", "CPU us/frame");
     for (size_t s = 0; s < sequences.size(); ++s) {
+        if (perFrame[s].empty()) {
+            continue;
+        }
         const double frame = median(perFrame[s]);
-        std::printf("%-26s %12.1f %10.1f  %s\n", sequences[s].name, frame, frame / 5,
-                    sequences[s].calls);
+        std::printf("%-26s %10.1f %9.1f %13.1f  %s\n", sequences[s].name, frame, frame / 5,
+                    cpu[s] / (static_cast<double>(frames) * rounds), sequences[s].calls);
     }
     std::printf("\nus per load, call by call (medians over the rounds)\n");
     for (size_t s = 0; s < sequences.size(); ++s) {
+        if (perFrame[s].empty()) {
+            continue;
+        }
         std::printf("%s:", sequences[s].name);
         for (const std::string& call : callOrder[s]) {
             std::printf("  %s %.1f", call.c_str(), median(perCall[s][call]));
