@@ -6,8 +6,11 @@
 // over all rounds (under Wine, Wine's server works for most calls besides:
 // measure its CPU from outside, one sequence at a time).
 //
-//   kestrival_file_calls.exe [rounds] [frames-per-round] [sequence]
+//   kestrival_file_calls.exe [rounds] [frames-per-round] [sequence] [pause-ms]
 //
+// With a pause, each frame's loads are followed by a Sleep of that many
+// milliseconds, as the game's frames are paced (its CPU figure is then the
+// one to read; the wall times include the pauses).
 // Run from the folder that holds res/ (under Wine: tests/wine/wine-run).
 #include "assets/RegularFile.h"
 
@@ -192,7 +195,8 @@ double median(std::vector<double> values) {
 int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::atoi(argv[1]) : 15;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 200;
-    const std::string only = argc > 3 ? argv[3] : "";
+    const std::string only = argc > 3 && std::string(argv[3]) != "all" ? argv[3] : "";
+    const DWORD pause = argc > 4 ? static_cast<DWORD>(std::atoi(argv[4])) : 0;
     const DWORD scan = FILE_FLAG_SEQUENTIAL_SCAN;
     const std::vector<Sequence> sequences = {
         {"crt", "_open, _fstat64, _read twice, _close (the C runtime)", crtCalls},
@@ -233,6 +237,9 @@ int main(int argc, char** argv) {
                                      path);
                         return 1;
                     }
+                }
+                if (pause > 0) {
+                    Sleep(pause);
                 }
             }
             const double total =
