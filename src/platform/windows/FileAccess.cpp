@@ -1,10 +1,12 @@
-// File access through Windows' own calls. The C runtime's descriptor calls
-// are a layer over these that costs more than the reading itself: its
-// _fstat64 asks the system for far more than a kind and a size (times,
-// links, the volume), and under Wine every one of those is a round trip to
-// Wine's server (docs/windows-file-calls.md has the figures). A folder does
-// not open here at all, and nothing in a folder of files can make an open
-// wait. There are no symbolic links to follow by hand.
+// File access through Windows' own calls, the fewest that judge what was
+// opened: the C runtime's _open reads the path in the ANSI code page (a
+// UTF-8 folder name outside ASCII names another folder there) and its
+// _fstat64 asks for far more than a kind and a size (times, links, the
+// volume). Under Wine the open, the first use of a handle and the close are
+// each a request to Wine's server whatever the calls (the figures:
+// docs/windows-file-calls.md). A folder does not open here at all, and
+// nothing in a folder of files can make an open wait. There are no symbolic
+// links to follow by hand.
 #include "platform/FileAccess.h"
 
 #define WIN32_LEAN_AND_MEAN
