@@ -58,30 +58,30 @@ std::string changedWhileRead(uint64_t size, uint64_t read) {
            ")";
 }
 
-// Closes the descriptor on every way out.
+// Closes the file on every way out.
 struct OpenFile {
-    explicit OpenFile(int descriptor) : descriptor(descriptor) {}
+    explicit OpenFile(FileHandle handle) : handle(handle) {}
     ~OpenFile() {
-        if (descriptor >= 0) {
-            closeFile(descriptor);
+        if (handle != noFile) {
+            closeFile(handle);
         }
     }
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
-    const int descriptor;
+    const FileHandle handle;
 };
 
 } // namespace
 
 std::string readRegularFile(const char* path, uint64_t maxBytes, std::vector<uint8_t>& bytes) {
     const OpenFile file(openForReading(path));
-    if (file.descriptor < 0) {
+    if (file.handle == noFile) {
         return whyNotOpened(path, errno);
     }
     // What was opened is judged, not what the path named a moment before:
     // the path may have been swapped in between.
     FileStatus status;
-    if (!statusOfOpenFile(file.descriptor, status)) {
+    if (!statusOfOpenFile(file.handle, status)) {
         return std::string("cannot tell what it is: ") + std::strerror(errno);
     }
     if (status.kind != FileKind::Regular) {
@@ -96,7 +96,7 @@ std::string readRegularFile(const char* path, uint64_t maxBytes, std::vector<uin
     bytes.resize(size + 1);
     size_t total = 0;
     while (total < bytes.size()) {
-        const long got = readFromFile(file.descriptor, bytes.data() + total, bytes.size() - total);
+        const long got = readFromFile(file.handle, bytes.data() + total, bytes.size() - total);
         if (got < 0) {
             if (wasInterrupted(errno)) {
                 continue;

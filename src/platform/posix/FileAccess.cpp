@@ -43,13 +43,14 @@ FileStatus statusFrom(const struct stat& info) {
 
 // Without O_NONBLOCK, opening a named pipe waits for a writer, for ever.
 // O_NOCTTY keeps a terminal device from becoming the game's.
-int openForReading(const char* path) {
-    return open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+FileHandle openForReading(const char* path) {
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    return descriptor < 0 ? noFile : descriptor;
 }
 
-bool statusOfOpenFile(int descriptor, FileStatus& status) {
+bool statusOfOpenFile(FileHandle file, FileStatus& status) {
     struct stat info;
-    if (fstat(descriptor, &info) != 0) {
+    if (fstat(static_cast<int>(file), &info) != 0) {
         return false;
     }
     status = statusFrom(info);
@@ -75,12 +76,12 @@ bool symbolicLinkTarget(const char* path, std::string& target) {
     return true;
 }
 
-long readFromFile(int descriptor, void* buffer, size_t count) {
-    return static_cast<long>(read(descriptor, buffer, count));
+long readFromFile(FileHandle file, void* buffer, size_t count) {
+    return static_cast<long>(read(static_cast<int>(file), buffer, count));
 }
 
-void closeFile(int descriptor) {
-    close(descriptor);
+void closeFile(FileHandle file) {
+    close(static_cast<int>(file));
 }
 
 OpenError classifyOpenError(int error) {

@@ -1,51 +1,140 @@
-// File access through the Windows C runtime's descriptor calls: a folder
-// does not open there at all, and nothing in a folder of files can make an
-// open wait. There are no symbolic links to follow by hand.
+// File access through Windows' own calls, the fewest that judge what was
+// opened: the C runtime's _open reads the path in the ANSI code page (a
+// UTF-8 folder name outside ASCII names another folder there) and its
+// _fstat64 asks for far more than a kind and a size (times, links, the
+// volume). Under Wine the open, the first use of a handle and the close are
+// each a request to Wine's server whatever the calls (the figures:
+// docs/windows-file-calls.md). A folder does not open here at all, and
+// nothing in a folder of files can make an open wait. There are no symbolic
+// links to follow by hand.
 #include "platform/FileAccess.h"
 
-#include <cerrno>
-#include <climits>
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
 
-#include <fcntl.h>
-#include <io.h>
+#include <cerrno>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace {
 
-FileStatus statusFrom(const struct _stat64& info) {
-    FileStatus status;
-    switch (info.st_mode & _S_IFMT) {
-    case _S_IFREG: status.kind = FileKind::Regular; break;
-    case _S_IFDIR: status.kind = FileKind::Folder; break;
-    case _S_IFIFO: status.kind = FileKind::NamedPipe; break;
-    case _S_IFCHR: status.kind = FileKind::CharacterDevice; break;
-    default: status.kind = FileKind::Other; break;
+HANDLE handleOf(FileHandle file) {
+    return reinterpret_cast<HANDLE>(file);
+}
+
+// The errno value the C runtime gives for the same failure, so the loader's
+// judgement and its words are what they were through the C runtime.
+int errnoOf(DWORD error) {
+    switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE: return ENOENT;
+    case ERROR_ACCESS_DENIED:
+    case ERROR_INVALID_ACCESS:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_NETWORK_ACCESS_DENIED:
+    case ERROR_CURRENT_DIRECTORY:
+    case ERROR_WRITE_PROTECT:
+    case ERROR_DRIVE_LOCKED:
+    case ERROR_NOT_LOCKED:
+    case ERROR_LOCK_FAILED:
+    case ERROR_SEEK_ON_DEVICE: return EACCES;
+    case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+    case ERROR_NOT_ENOUGH_QUOTA: return ENOMEM;
+    case ERROR_INVALID_HANDLE: return EBADF;
+    case ERROR_BROKEN_PIPE: return EPIPE;
     }
-    status.size = info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size);
-    return status;
+    return EINVAL;
+}
+
+bool failed() {
+    errno = errnoOf(GetLastError());
+    return false;
+}
+
+// The game's paths are UTF-8; Windows takes UTF-16, whatever the system's
+// own code page is.
+bool wideFrom(const char* path, std::wstring& wide) {
+    const int length = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, nullptr, 0);
+    if (length <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    wide.resize(static_cast<size_t>(length));
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length) == length;
+}
+
+FileKind kindOf(unsigned short mode) {
+    switch (mode & _S_IFMT) {
+    case _S_IFREG: return FileKind::Regular;
+    case _S_IFDIR: return FileKind::Folder;
+    case _S_IFIFO: return FileKind::NamedPipe;
+    case _S_IFCHR: return FileKind::CharacterDevice;
+    }
+    return FileKind::Other;
 }
 
 } // namespace
 
-int openForReading(const char* path) {
-    return _open(path, _O_RDONLY | _O_BINARY | _O_NOINHERIT);
+// Shared for reading and writing as the C runtime's _open shares, so a file
+// another program has open still loads, and one it writes meanwhile shows.
+FileHandle openForReading(const char* path) {
+    std::wstring wide;
+    if (!wideFrom(path, wide)) {
+        return noFile;
+    }
+    const HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        failed();
+        return noFile;
+    }
+    return reinterpret_cast<FileHandle>(file);
 }
 
-bool statusOfOpenFile(int descriptor, FileStatus& status) {
-    struct _stat64 info;
-    if (_fstat64(descriptor, &info) != 0) {
-        return false;
+// The kind first: a device or a pipe has no size to ask for.
+bool statusOfOpenFile(FileHandle file, FileStatus& status) {
+    const DWORD type = GetFileType(handleOf(file));
+    switch (type) {
+    case FILE_TYPE_DISK: break;
+    case FILE_TYPE_CHAR: status = {FileKind::CharacterDevice, 0}; return true;
+    case FILE_TYPE_PIPE: status = {FileKind::NamedPipe, 0}; return true;
+    default:
+        if (GetLastError() != NO_ERROR) {
+            return failed();
+        }
+        status = {FileKind::Other, 0};
+        return true;
     }
-    status = statusFrom(info);
+    FILE_STANDARD_INFO info;
+    if (!GetFileInformationByHandleEx(handleOf(file), FileStandardInfo, &info, sizeof info)) {
+        return failed();
+    }
+    const LONGLONG size = info.EndOfFile.QuadPart;
+    status = {info.Directory ? FileKind::Folder : FileKind::Regular,
+              size < 0 ? 0 : static_cast<uint64_t>(size)};
     return true;
 }
 
+// Only when an open failed, to say what the path is: the C runtime's call.
 bool statusOfPath(const char* path, FileStatus& status) {
+    std::wstring wide;
     struct _stat64 info;
-    if (_stat64(path, &info) != 0) {
+    if (!wideFrom(path, wide) || _wstat64(wide.c_str(), &info) != 0) {
         return false;
     }
-    status = statusFrom(info);
+    status = {kindOf(info.st_mode), info.st_size < 0 ? 0 : static_cast<uint64_t>(info.st_size)};
     return true;
 }
 
@@ -53,12 +142,23 @@ bool symbolicLinkTarget(const char* /*path*/, std::string& /*target*/) {
     return false;
 }
 
-long readFromFile(int descriptor, void* buffer, size_t count) {
-    return _read(descriptor, buffer, count > INT_MAX ? INT_MAX : static_cast<unsigned>(count));
+// A long is 32 bits here, so at most 2 GiB less a byte in one read.
+long readFromFile(FileHandle file, void* buffer, size_t count) {
+    const DWORD asked = count > 0x7fffffff ? 0x7fffffff : static_cast<DWORD>(count);
+    DWORD got = 0;
+    if (!ReadFile(handleOf(file), buffer, asked, &got, nullptr)) {
+        // A pipe whose writer has gone has ended, as the C runtime says.
+        if (GetLastError() == ERROR_BROKEN_PIPE) {
+            return 0;
+        }
+        failed();
+        return -1;
+    }
+    return static_cast<long>(got);
 }
 
-void closeFile(int descriptor) {
-    _close(descriptor);
+void closeFile(FileHandle file) {
+    CloseHandle(handleOf(file));
 }
 
 OpenError classifyOpenError(int error) {
