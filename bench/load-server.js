@@ -12,13 +12,8 @@ const http = require("http");
 const path = require("path");
 const zlib = require("zlib");
 
-const types = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".wasm": "application/wasm",
-  ".data": "application/octet-stream",
-  ".png": "image/png",
-};
+// The content types the tests' server sends, so both serve a file alike.
+const { types } = require("../tests/web/harness");
 const piece = 4096;
 
 // serveForLoads(dir, { bitsPerSecond, latencyMs }): resolves to

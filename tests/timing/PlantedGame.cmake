@@ -49,3 +49,15 @@ set(KESTRIVAL_PLANTED_GATE_TO "FrameGate gate{62};")
 set(KESTRIVAL_PLANTED_STEP_SOURCE src/states/InGameState.cpp)
 set(KESTRIVAL_PLANTED_STEP_FROM "constexpr int32_t speed = 10;")
 set(KESTRIVAL_PLANTED_STEP_TO "constexpr int32_t speed = 11;")
+
+# The desktop's and Windows' two planted games, kestrival_planted_rate and
+# kestrival_planted_step, and what the step-rate test must say of each
+# (KESTRIVAL_PLANTED_CAUGHT_rate, KESTRIVAL_PLANTED_CAUGHT_step).
+macro(kestrival_planted_desktop_games)
+  kestrival_planted_game(kestrival_planted_rate ${KESTRIVAL_PLANTED_PACER_SOURCE}
+    "${KESTRIVAL_PLANTED_PACER_FROM}" "${KESTRIVAL_PLANTED_PACER_TO}")
+  kestrival_planted_game(kestrival_planted_step ${KESTRIVAL_PLANTED_STEP_SOURCE}
+    "${KESTRIVAL_PLANTED_STEP_FROM}" "${KESTRIVAL_PLANTED_STEP_TO}")
+endmacro()
+set(KESTRIVAL_PLANTED_CAUGHT_rate "steps a second on the field, not 60 within 1%")
+set(KESTRIVAL_PLANTED_CAUGHT_step "not 10 pixels a step")

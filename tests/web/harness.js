@@ -613,7 +613,7 @@ function main(body) {
 }
 
 module.exports = {
-  serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
+  types, serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
   sleep, check, near, withBrowser, main, webDir, browsers, browserName,
   gameFrames, gateDecisions, gateMismatches, cpuWindow, notStarved,
 };
