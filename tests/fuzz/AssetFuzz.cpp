@@ -37,7 +37,7 @@ namespace {
 
 std::unique_ptr<Canvas> canvas;
 std::string picturePath;
-std::string fontPath;
+std::string fuzzedFontPath;
 int realStderr = -1;
 int captureFd = -1;
 
@@ -97,7 +97,7 @@ bool drawPicture() {
 bool drawLines() {
     bool opened = false;
     for (int frame = 0; frame < 2; ++frame) {
-        FontPtr font = openFont(fontPath.c_str());
+        FontPtr font = openFont(fuzzedFontPath.c_str());
         const SDL_Color white{255, 255, 255, 255};
         drawText(canvas->renderer(), font.get(), "Click to Start", 190, 320, white);
         drawText(canvas->renderer(), font.get(), "GAME OVER", 230, 200, white);
@@ -220,7 +220,7 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/) {
     std::string work = folder != nullptr ? folder : "/tmp";
     const std::string stem = work + "/kestrival-fuzz-" + std::to_string(getpid());
     picturePath = stem + ".png";
-    fontPath = stem + ".ttf";
+    fuzzedFontPath = stem + ".ttf";
     const std::string capturePath = stem + ".stderr";
     captureFd = open(capturePath.c_str(), O_RDWR | O_CREAT | O_TRUNC, 0600);
     if (captureFd < 0) {
@@ -242,7 +242,7 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     writeAsset(picturePath, data, size);
-    writeAsset(fontPath, data, size);
+    writeAsset(fuzzedFontPath, data, size);
     resetAssetWarnings();
     startCapture();
     const bool pictureLoaded = drawPicture();
@@ -255,12 +255,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string written = finishCapture();
     unlink(picturePath.c_str());
-    unlink(fontPath.c_str());
+    unlink(fuzzedFontPath.c_str());
 
     // Exactly one line of ours for each file that failed, however many
     // frames asked for it, and none for a file that loaded.
     const int pictureLines = linesAbout(written, picturePath);
-    const int fontLines = linesAbout(written, fontPath);
+    const int fontLines = linesAbout(written, fuzzedFontPath);
     if (pictureLines != (pictureLoaded ? 0 : 1) || fontLines != (fontOpened ? 0 : 1)) {
         fail("wrong number of lines of ours:\n" + written);
     }
