@@ -22,15 +22,9 @@ find_package(SDL2_ttf CONFIG REQUIRED)
 set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
 
 set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
-# The game is compiled as bitcode, as scripts/build-web builds the
-# libraries, so that the link optimises the game and the libraries as one
-# program and keeps only what the page reaches. The floor's page and the
-# tests are built the same way, so they measure and test the code the page runs.
-add_compile_options("$<$<CONFIG:Release>:-flto>")
-add_link_options("$<$<CONFIG:Release>:-flto>")
 # Just above what the page weighs now, so that growth shows: raise it only
 # for something worth its download.
-set(KESTRIVAL_WEB_PAGE_LIMIT 248000)
+set(KESTRIVAL_WEB_PAGE_LIMIT 247000)
 get_filename_component(_kestrival_web_page "${CMAKE_CURRENT_LIST_DIR}/../packaging/web/index.html"
                        ABSOLUTE)
 set(_kestrival_web_stable_id "${CMAKE_CURRENT_LIST_DIR}/WebPackageId.cmake")
