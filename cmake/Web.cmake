@@ -9,6 +9,10 @@
 #                               ./res/... opens) in KESTRIVAL_WEB_DIR (or DIR),
 #                               beside index.html and the icon as favicon.
 #   KESTRIVAL_WEB_DIR           ${CMAKE_BINARY_DIR}/web, the folder to serve
+#   KESTRIVAL_WEB_PAGE_LIMIT    the most bytes the page's four files (index.html,
+#                               kestrival.js, .wasm, .data) may take under
+#                               gzip -9 together; the web.page_weight test holds
+#                               the page to it
 
 include_guard(GLOBAL)
 
@@ -19,6 +23,9 @@ find_package(SDL2_ttf CONFIG REQUIRED)
 set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
 
 set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
+# Just above what the page weighs now, so that growth shows: raise it only
+# for something worth its download.
+set(KESTRIVAL_WEB_PAGE_LIMIT 247000)
 get_filename_component(_kestrival_web_page "${CMAKE_CURRENT_LIST_DIR}/../packaging/web/index.html"
                        ABSOLUTE)
 set(_kestrival_web_stable_id "${CMAKE_CURRENT_LIST_DIR}/WebPackageId.cmake")
@@ -49,6 +56,8 @@ function(kestrival_web_page target)
     # told through onExit when the program ends.
     -sMODULARIZE=1 -sEXPORT_NAME=createKestrival -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1
+    # Only a browser opens the page: none of the runtime's code for node.
+    -sENVIRONMENT=web -sTEXTDECODER=2
     ${_preload})
   # The packager stamps a random id on the .data in the .js (it would name
   # a browser-cached copy, which the page does not keep); the .data's own
