@@ -78,4 +78,7 @@ std::string printableText(std::string_view text) {
 void printErrorLine(std::string_view text) {
     const std::string line = "Kestrival: " + printableText(text) + "\n";
     std::fputs(line.c_str(), stderr);
+    // At once, while the game goes on: Windows' C runtime may hold a
+    // redirected stderr's line back until the program ends.
+    std::fflush(stderr);
 }
