@@ -174,8 +174,11 @@ h.main(async () => {
     // timed together on the page's clock. (Longer walks meet more
     // opponents: three hits end the game.) The steps are what the gate let
     // through, checked frame by frame; the rate only bounds what the
-    // browser gave: 60 a second within 1%, or one step per animation frame
-    // where it gave fewer.
+    // browser gave: 60 a second within 2%, or one step per animation frame
+    // where it gave fewer. Each walk times about one second from its first
+    // step's frame to its last, and a frame may come a third of a period
+    // early or a pass be made up after a late one, so one frame at either
+    // end is 1.7% of a walk: the speed tests hold 1% over longer windows.
     const legs = [];
     const cpu = h.cpuWindow(pid);
     for (const [key, direction] of [["d", 1], ["a", -1]]) {
@@ -193,8 +196,8 @@ h.main(async () => {
     h.check("the gate's decisions match the frame times the page recorded",
             mismatches.length === 0, mismatches.slice(0, 5).join("; "));
     if (timed) {
-      h.check("a held key moves it 60 steps a second within 1% (or one per animation frame)",
-              rate <= 60 * 1.01 && rate >= Math.min(60, given) * 0.99,
+      h.check("a held key moves it 60 steps a second within 2% (or one per animation frame)",
+              rate <= 60 * 1.02 && rate >= Math.min(60, given) * 0.98,
               `${rate.toFixed(2)} at ${given.toFixed(1)} animation frames/s (legs: ` +
               `${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
     }
