@@ -14,7 +14,8 @@ set(KESTRIVAL_PLATFORM_SOURCES
 
 macro(kestrival_platform_game)
   include("${PROJECT_SOURCE_DIR}/cmake/Install.cmake")
-  # The window names itself after its menu entry.
+  # The window names itself after its menu entry (KESTRIVAL_APP_ID, which the
+  # install rules give the menu entry and the metadata too).
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/linux/PlatformSetup.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS KESTRIVAL_APP_ID="${KESTRIVAL_APP_ID}")
 endmacro()
