@@ -75,10 +75,12 @@ endmacro()
 # under Wine, and the zip's own under Wine in a virtual display
 # (tests/wine/).
 set(KESTRIVAL_TEST_FOLDERS loop timing render screens field robust wine)
+# Every test of this build carries the label windows. Set on the top folder,
+# before the folders below it are made: set on tests/ alone, ctest leaves it
+# off the tests that GoogleTest lists as they run.
+set_property(DIRECTORY APPEND PROPERTY LABELS windows)
 
 macro(kestrival_platform_tests)
-  # Every test of this build carries the label windows.
-  set_property(DIRECTORY APPEND PROPERTY LABELS windows)
   # The tests make scratch folders with mkdtemp and mkdir(path, mode), which
   # Windows lacks; they, and GoogleTest with them, get them from a small
   # header.
