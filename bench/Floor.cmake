@@ -11,12 +11,9 @@ target_include_directories(kestrival_floor_frame PUBLIC ${CMAKE_CURRENT_LIST_DIR
 
 add_executable(kestrival_floor ${CMAKE_CURRENT_LIST_DIR}/FloorProgram.cpp)
 target_link_libraries(kestrival_floor PRIVATE kestrival_floor_frame)
-if(WIN32)
-  # A graphical program, as the game is.
-  set_target_properties(kestrival_floor PROPERTIES WIN32_EXECUTABLE ON)
-  target_sources(kestrival_floor PRIVATE ${KESTRIVAL_WINMAIN_SOURCE})
-endif()
-if(EMSCRIPTEN)
+# The platform's entry point, as the game has it.
+kestrival_platform_program(kestrival_floor)
+if(KESTRIVAL_PROGRAMS_ARE_PAGES)
   set(KESTRIVAL_FLOOR_WEB_DIR "${CMAKE_BINARY_DIR}/web-floor")
   set_target_properties(kestrival_floor PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${KESTRIVAL_FLOOR_WEB_DIR}")
   # Made and started as the game's page makes and starts the game.
@@ -31,9 +28,7 @@ if(EMSCRIPTEN)
     VERBATIM)
   add_custom_target(kestrival_floor_page DEPENDS "${KESTRIVAL_FLOOR_WEB_DIR}/index.html")
   add_dependencies(kestrival_floor kestrival_floor_page)
-endif()
 
-if(EMSCRIPTEN)
   # The bare floor (BareFloorPage.cpp): the same frame on a page with nothing
   # around the canvas, built at -O2, in web-bare-floor/. Built with the floor
   # program, so whatever builds that page builds this one too.

@@ -148,7 +148,7 @@ endif()
 option(KESTRIVAL_HARDEN "Build the game with _FORTIFY_SOURCE=2 and -z relro -z now"
        ${_kestrival_harden_default})
 
-# The game. The top level includes this file once the program is defined.
+# The game. The platform file includes this file once the program is defined.
 install(TARGETS kestrival RUNTIME DESTINATION "${KESTRIVAL_INSTALL_PROGRAM_DIR}")
 # strip keeps the compilers' version notes (.comment); a stripped install
 # (the package, cmake --install --strip) drops them too, as Debian's own

@@ -17,7 +17,7 @@ mkdir -p "$scratch/SDL2"
 ln -sf "$(dpkg -L libsdl2-dev | grep '/_real_SDL_config.h$' | head -n 1)" "$scratch/SDL2/"
 
 # The entry point and the Windows files of src/platform/, with the icon's
-# resource id that cmake/Windows.cmake gives.
+# resource id that cmake/platforms/windows.cmake gives.
 for file in main.cpp platform/windows/PlatformSetup.cpp platform/windows/WinMain.cpp \
   platform/windows/FileAccess.cpp; do
   "$compiler" -std=c++17 -Wall -Wextra -Werror -fsyntax-only -DKESTRIVAL_ICON_RESOURCE='"1"' \

@@ -31,11 +31,8 @@ function(kestrival_planted_game target source from to)
   target_include_directories(${target} PRIVATE "${dir}")
   target_link_libraries(${target} PRIVATE kestrival_core)
   add_dependencies(${target} kestrival_assets)
-  if(WIN32)
-    set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
-    target_sources(${target} PRIVATE ${KESTRIVAL_WINMAIN_SOURCE})
-    target_link_libraries(${target} PRIVATE kestrival_resources)
-  endif()
+  # The platform's entry point and resources, as the game has them.
+  kestrival_platform_program(${target} GAME)
 endfunction()
 
 # The two faults: play at 62 steps a second (the desktop's pacer, the page's

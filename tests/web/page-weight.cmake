@@ -1,6 +1,6 @@
 # What a player downloads before the first frame: the page's four files,
 # each compressed with gzip -9 as a server would send it, against the limit
-# the build states (KESTRIVAL_WEB_PAGE_LIMIT in cmake/Web.cmake).
+# the build states (KESTRIVAL_WEB_PAGE_LIMIT in cmake/platforms/web.cmake).
 #
 #   cmake -DDIR=<page folder> -DLIMIT=<bytes> -DGZIP=<gzip> -DSCRATCH=<folder> -P page-weight.cmake
 
@@ -33,5 +33,5 @@ message("together: ${_total} bytes with gzip -9, limit ${LIMIT}")
 if(_total GREATER LIMIT)
   math(EXPR _over "${_total} - ${LIMIT}")
   message(FATAL_ERROR "The page's files are ${_over} bytes over the limit of ${LIMIT}: "
-                      "find what grew, or raise KESTRIVAL_WEB_PAGE_LIMIT in cmake/Web.cmake if it has to")
+                      "find what grew, or raise KESTRIVAL_WEB_PAGE_LIMIT in cmake/platforms/web.cmake if it has to")
 endif()

@@ -1,6 +1,6 @@
 // The few POSIX calls the tests use to make scratch folders, for the Windows
-// build, which force-includes this file (cmake/Windows.cmake). The game's own
-// code never needs them.
+// build, whose tests force-include this file (cmake/platforms/windows.cmake).
+// The game's own code never needs them.
 #pragma once
 
 #ifdef _WIN32

@@ -1,5 +1,5 @@
-# The browser build, with Emscripten: included by the top level instead of
-# its search for the desktop's libraries.
+# The browser build, with Emscripten: the game as a web page, its tests
+# under node and in headless browsers.
 #
 # Finds the static SDL2, SDL2_image and SDL2_ttf that the superbuild
 # (cmake/deps) installed under CMAKE_PREFIX_PATH, and offers
@@ -22,13 +22,25 @@ find_package(SDL2_ttf CONFIG REQUIRED)
 # Static installs export only the -static targets.
 set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
 
+set(KESTRIVAL_PLATFORM_FOLDERS web posix)
+set(KESTRIVAL_PLATFORM_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/web/PlatformSetup.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/web/MainLoop.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/posix/FileAccess.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/GameWindow.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/StartupCheck.cpp)
+
+# The floor (bench/Floor.cmake) is built beside the game as pages of its own,
+# to measure the game's page against.
+set(KESTRIVAL_PROGRAMS_ARE_PAGES ON)
+set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS Floor)
+
 set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # Just above what the page weighs now, so that growth shows: raise it only
 # for something worth its download.
 set(KESTRIVAL_WEB_PAGE_LIMIT 247000)
-get_filename_component(_kestrival_web_page "${CMAKE_CURRENT_LIST_DIR}/../packaging/web/index.html"
-                       ABSOLUTE)
-set(_kestrival_web_stable_id "${CMAKE_CURRENT_LIST_DIR}/WebPackageId.cmake")
+set(_kestrival_web_page "${PROJECT_SOURCE_DIR}/packaging/web/index.html")
+set(_kestrival_web_stable_id "${PROJECT_SOURCE_DIR}/cmake/WebPackageId.cmake")
 
 # The program is named kestrival whatever the target, as the page loads it;
 # the tests' planted faults have pages of their own.
@@ -77,4 +89,30 @@ function(kestrival_web_page target)
     VERBATIM)
   add_custom_target(${target}_page DEPENDS "${_dir}/index.html")
   add_dependencies(${target} ${target}_page)
+endfunction()
+
+macro(kestrival_platform_game)
+  kestrival_web_page(kestrival)
+endmacro()
+
+# The tests of the browser build: under node, those that need neither other
+# processes nor a display (nor the art tool, which only the native build
+# makes); and the page in Chromium and Firefox (tests/web/).
+set(KESTRIVAL_TEST_FOLDERS loop timing render screens field web)
+set(KESTRIVAL_TEST_HAS_THREADS OFF) # a page has one thread
+
+# A GoogleTest program under node: the real file system, the process's
+# environment (SDL_VIDEODRIVER), and the exit status of main as node's; every
+# test labelled web. Tests that read the program's standard error through
+# GoogleTest's descriptor capture are left out, since under node the runtime
+# writes it past the descriptors: a folder lists them in
+# KESTRIVAL_NOT_UNDER_NODE.
+function(kestrival_platform_gtest target labels_var filter_var)
+  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/tests/web/node-environment.js")
+  set(${labels_var} LABELS web PARENT_SCOPE)
+  if(KESTRIVAL_NOT_UNDER_NODE)
+    list(JOIN KESTRIVAL_NOT_UNDER_NODE ":" left_out)
+    set(${filter_var} TEST_FILTER "-${left_out}" PARENT_SCOPE)
+  endif()
 endfunction()

@@ -1,0 +1,20 @@
+# What the desktop platforms (Linux, Windows) share: the game in a window of
+# its own, run in a plain loop that waits out each frame
+# (src/platform/desktop/), against SDL's shared libraries. Included by their
+# platform files.
+
+include_guard(GLOBAL)
+
+# Debian ships CMake config files for all three, as does the Windows
+# libraries' prefix; pkg-config is the fallback for systems that only have
+# .pc files.
+find_package(SDL2 CONFIG QUIET)
+find_package(SDL2_image CONFIG QUIET) # no version: Debian 12's version file is broken
+find_package(SDL2_ttf CONFIG QUIET)
+if(TARGET SDL2::SDL2 AND TARGET SDL2_image::SDL2_image AND TARGET SDL2_ttf::SDL2_ttf)
+  set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image SDL2_ttf::SDL2_ttf SDL2::SDL2)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
+  set(KESTRIVAL_SDL_LIBS PkgConfig::SDL)
+endif()

@@ -1,0 +1,88 @@
+# The Windows build: cross-compiled with Debian's mingw-w64
+# (cmake/toolchain-mingw-w64-x86_64.cmake) against the libraries that
+# cmake/deps builds, packed into the zip by scripts/package-windows, its
+# tests run under Wine.
+
+include("${CMAKE_CURRENT_LIST_DIR}/desktop.cmake")
+
+set(KESTRIVAL_PLATFORM_FOLDERS windows desktop)
+set(KESTRIVAL_PLATFORM_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/windows/PlatformSetup.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/desktop/MainLoop.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/windows/FileAccess.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/GameWindow.cpp
+  ${PROJECT_SOURCE_DIR}/src/platform/StartupCheck.cpp)
+# The graphical entry point, built into each program rather than the library.
+set(_kestrival_winmain ${PROJECT_SOURCE_DIR}/src/platform/windows/WinMain.cpp)
+
+# The floor, and the file-call benchmark, are built beside the game (not in
+# the zip) to measure it under Wine.
+set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS Floor FileCalls)
+
+# A graphical program: no console window opens beside it. GAME: with the
+# exe's icon and version information.
+function(kestrival_platform_program target)
+  cmake_parse_arguments(PARSE_ARGV 1 _program "GAME" "" "")
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  target_sources(${target} PRIVATE ${_kestrival_winmain})
+  if(_program_GAME)
+    target_link_libraries(${target} PRIVATE kestrival_resources)
+  endif()
+endfunction()
+
+macro(kestrival_platform_game)
+  # The install rules make the zip's README.txt, as they make the .deb's
+  # documents.
+  include("${PROJECT_SOURCE_DIR}/cmake/Install.cmake")
+
+  # The exe's icon and version information (packaging/windows/kestrival.rc.in).
+  # The game names the icon group's id to SDL, which gives it to the window.
+  enable_language(RC)
+  set(KESTRIVAL_ICON_RESOURCE 1)
+  if(KESTRIVAL_ASSETS_FROM AND NOT EXISTS "${KESTRIVAL_ASSETS_FROM}/icons/kestrival.ico")
+    message(FATAL_ERROR "${KESTRIVAL_ASSETS_FROM} holds no icons/kestrival.ico: build its target kestrival_assets")
+  endif()
+  file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" KESTRIVAL_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
+  if(NOT KESTRIVAL_RC_COPYRIGHT)
+    message(FATAL_ERROR "LICENSE has no line starting with \"Copyright \" for the exe's version information")
+  endif()
+  # A quote in a resource string is written twice.
+  string(REPLACE "\"" "\"\"" KESTRIVAL_RC_COPYRIGHT "${KESTRIVAL_RC_COPYRIGHT}")
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/kestrival.rc.in" "${CMAKE_BINARY_DIR}/kestrival.rc" @ONLY)
+  # In a library of its own, whose compile options are reset: the C++
+  # warnings the top level asks for mean nothing to windres.
+  add_library(kestrival_resources OBJECT "${CMAKE_BINARY_DIR}/kestrival.rc")
+  set_target_properties(kestrival_resources PROPERTIES COMPILE_OPTIONS "")
+  set_source_files_properties("${CMAKE_BINARY_DIR}/kestrival.rc" PROPERTIES OBJECT_DEPENDS "${KESTRIVAL_ICON_ICO}")
+  add_dependencies(kestrival_resources kestrival_assets)
+  kestrival_platform_program(kestrival GAME)
+  set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/windows/PlatformSetup.cpp APPEND PROPERTY
+    COMPILE_DEFINITIONS KESTRIVAL_ICON_RESOURCE="${KESTRIVAL_ICON_RESOURCE}")
+
+  # The DLLs beside the programs, as in the zip, so the game and the tests run
+  # from the build folder (under Wine too). SDL2_ttf's FreeType is no target
+  # of this build, so the whole bin/ of the libraries' prefix is copied.
+  get_target_property(_kestrival_sdl_dll SDL2::SDL2 IMPORTED_LOCATION_RELEASE)
+  if(NOT _kestrival_sdl_dll)
+    get_target_property(_kestrival_sdl_dll SDL2::SDL2 LOCATION)
+  endif()
+  get_filename_component(KESTRIVAL_DLL_DIR "${_kestrival_sdl_dll}" DIRECTORY)
+  file(GLOB _kestrival_dlls "${KESTRIVAL_DLL_DIR}/*.dll")
+  file(COPY ${_kestrival_dlls} DESTINATION "${CMAKE_BINARY_DIR}")
+endmacro()
+
+# The tests of the Windows build: the headless ones, cross-built and run
+# under Wine, and the zip's own under Wine in a virtual display
+# (tests/wine/).
+set(KESTRIVAL_TEST_FOLDERS loop timing render screens field robust wine)
+# Every test of this build carries the label windows. Set on the top folder,
+# before the folders below it are made: set on tests/ alone, ctest leaves it
+# off the tests that GoogleTest lists as they run.
+set_property(DIRECTORY APPEND PROPERTY LABELS windows)
+
+macro(kestrival_platform_tests)
+  # The tests make scratch folders with mkdtemp and mkdir(path, mode), which
+  # Windows lacks; they, and GoogleTest with them, get them from a small
+  # header.
+  add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/tests/support/windows/PosixShim.h>")
+endmacro()
