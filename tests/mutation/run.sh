@@ -106,7 +106,7 @@ first_runs() { # FILE
         echo "tests/render/render_tests PaletteTextureTest.*"
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         ;;
-    src/timing/FrameGate.cpp | src/timing/FramePacer.cpp) echo "tests/timing/timing_tests *" ;;
+    src/timing/*) echo "tests/timing/timing_tests *" ;;
     esac
 }
 
