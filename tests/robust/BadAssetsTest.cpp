@@ -13,6 +13,7 @@
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -159,19 +160,16 @@ void playThrough(SDL_Renderer* renderer) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
 
-    StateRegistry states;
-    states["main_menu"] = std::make_shared<MainMenuState>();
-    states["game"] = std::make_shared<InGameState>();
-    states["ending"] = std::make_shared<EndingState>();
+    StateRegistry states = makeScreens();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     {
-        FrameLoop loop(states, "main_menu");
+        FrameLoop loop(states, screenName::title);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(escape);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         EXPECT_FALSE(loop.isRunning()) << "Escape on the title screen";
     }
-    for (const char* screen : {"main_menu", "game"}) {
+    for (const char* screen : {screenName::title, screenName::field}) {
         FrameLoop loop(states, screen);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(quit);
@@ -179,17 +177,17 @@ void playThrough(SDL_Renderer* renderer) {
         EXPECT_FALSE(loop.isRunning()) << "closing the window on " << screen;
     }
 
-    FrameLoop loop(states, "main_menu");
+    FrameLoop loop(states, screenName::title);
     push(click);
     watchedFrame("pass", [&] { loop.runPass(renderer); });
-    ASSERT_EQ(loop.current(), states["game"]);
+    ASSERT_EQ(loop.current(), states[screenName::field]);
     watchedFrame("pass", [&] { loop.runPass(renderer); });
 
-    InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states["game"]));
+    InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states[screenName::field]));
     probe.player().health = 1;
     probe.addOpponentOnPlayer();
     watchedFrame("pass", [&] { loop.runPass(renderer); });
-    ASSERT_EQ(loop.current(), states["ending"]);
+    ASSERT_EQ(loop.current(), states[screenName::gameOver]);
     watchedFrame("pass", [&] { loop.runPass(renderer); });
     push(escape);
     watchedFrame("pass", [&] { loop.runPass(renderer); });
