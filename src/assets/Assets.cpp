@@ -4,6 +4,7 @@
 #include "assets/FontCheck.h"
 #include "assets/PaletteTexture.h"
 #include "assets/PngCheck.h"
+#include "assets/PngForDecoder.h"
 #include "assets/RegularFile.h"
 
 #include <SDL_image.h>

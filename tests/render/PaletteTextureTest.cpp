@@ -5,6 +5,7 @@
 #include "Canvas.h"
 #include "PngEncoder.h"
 #include "assets/PngCheck.h"
+#include "assets/PngForDecoder.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
