@@ -29,6 +29,9 @@ void reportOnce(const char* path, const char* reason) {
 // keeps a hostile file from being read whole into memory every frame.
 constexpr uint64_t maxAssetFileBytes = 16 * 1024 * 1024;
 
+// SDL 2 has no call that hands a memory stream's buffer back, and a stream
+// of our own would repeat SDL's reads and seeks, so the close frees the
+// buffer SDL_RWFromConstMem keeps in its own field.
 int closeAndFreeMemory(SDL_RWops* stream) {
     SDL_free(stream->hidden.mem.base);
     SDL_FreeRW(stream);
@@ -71,7 +74,7 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int 
     }
     // Palette pictures, all of the game's, go straight into their texture;
     // the decoder takes any other kind.
-    TexturePtr texture(paletteTexture(renderer, picture, drawW, drawH));
+    TexturePtr texture = paletteTexture(renderer, picture, drawW, drawH);
     if (texture) {
         return texture;
     }

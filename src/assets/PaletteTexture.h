@@ -1,5 +1,6 @@
 #pragma once
 
+#include "SdlOwners.h"
 #include "assets/PngCheck.h"
 
 #include <SDL.h>
@@ -22,5 +23,5 @@
 // interlacing, size) or whose entries are partly transparent, and when SDL
 // cannot make the texture; the caller then decodes it the general way.
 constexpr int maxPrescaledPixels = 64 * 1024;
-SDL_Texture* paletteTexture(SDL_Renderer* renderer, const CheckedPng& picture, int drawW = 0,
-                            int drawH = 0);
+TexturePtr paletteTexture(SDL_Renderer* renderer, const CheckedPng& picture, int drawW = 0,
+                          int drawH = 0);

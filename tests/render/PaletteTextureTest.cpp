@@ -18,11 +18,6 @@
 
 namespace {
 
-struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
-
 // Six colours, none of them the canvas's.
 const png::Bytes sixColours = {200, 10,  10, 10, 200, 10,  10, 10, 200,
                                250, 250, 0,  0,  250, 250, 90, 60, 30};
@@ -72,8 +67,8 @@ SDL_BlendMode blendOf(SDL_Texture* texture) {
 
 // The picture as the game loads it: checked, then either way to a texture.
 struct Both {
-    Texture direct;
-    Texture decoded;
+    TexturePtr direct;
+    TexturePtr decoded;
 };
 
 Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int drawH = 0) {
@@ -81,7 +76,7 @@ Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int dra
     const std::string problem = checkPng(file, picture);
     EXPECT_EQ(problem, "");
     Both both;
-    both.direct.reset(paletteTexture(canvas.renderer(), picture, drawW, drawH));
+    both.direct = paletteTexture(canvas.renderer(), picture, drawW, drawH);
     const std::vector<uint8_t> forDecoder = pngForDecoder(file, picture);
     SDL_RWops* memory = SDL_RWFromConstMem(forDecoder.data(), static_cast<int>(forDecoder.size()));
     both.decoded.reset(IMG_LoadTexture_RW(canvas.renderer(), memory, 1));
@@ -207,7 +202,7 @@ TEST(PaletteTextureTest, MakesNothingOfRowsThatDoNotFitTheHeader) {
     CheckedPng whole;
     ASSERT_EQ(checkPng(png::encode(palettePicture(9, 7)), whole), "");
     Canvas canvas(40, 20);
-    ASSERT_NE(Texture(paletteTexture(canvas.renderer(), whole)), nullptr);
+    ASSERT_NE(paletteTexture(canvas.renderer(), whole), nullptr);
     CheckedPng rowShort = whole;
     rowShort.rows.resize(rowShort.rows.size() - 9);
     CheckedPng pixelShort = whole;
@@ -224,7 +219,7 @@ TEST(PaletteTextureTest, MakesNothingOfRowsThatDoNotFitTheHeader) {
     };
     for (const auto& [label, picture] : cases) {
         SCOPED_TRACE(label);
-        EXPECT_EQ(Texture(paletteTexture(canvas.renderer(), picture)), nullptr);
+        EXPECT_EQ(paletteTexture(canvas.renderer(), picture), nullptr);
     }
 }
 
