@@ -106,10 +106,9 @@ FontPtr openFont(const char* path) {
         reportOnce(path, problem.c_str());
         return font;
     }
-    // The font is opened anew for every frame, so nothing it computes is
-    // kept. Unhinted, each glyph's advance comes straight from the font's
-    // metrics instead of from running its hinting program, which was most of
-    // the cost of a frame's text.
+    // Opened anew for every frame, so nothing it computes is kept: unhinted,
+    // each advance comes from the font's metrics, not its hinting program
+    // (docs/performance.md).
     TTF_SetFontHinting(font.get(), TTF_HINTING_NONE);
     return font;
 }

@@ -9,9 +9,8 @@
 namespace pngformat {
 
 // zlib's state and a buffer to inflate into, kept from one check to the
-// next: the game checks every picture every frame, and setting zlib up anew
-// and inflating a row at a time (too little room for its fast path) were
-// most of what the check cost.
+// next: the game checks every picture every frame, and a row at a time
+// leaves zlib no room for its fast path (docs/performance.md).
 struct Inflater {
     static constexpr size_t bufferSize = 32 * 1024;
     z_stream stream{};

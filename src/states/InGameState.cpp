@@ -208,8 +208,8 @@ void InGameState::createOpponent() {
 namespace {
 
 // Whether the background, drawn over the whole field, hides every pixel of
-// the window: then a clear under it would only be drawn over again, which
-// cost as much as a third of the frame.
+// the window: then a clear under it would only be drawn over again
+// (docs/performance.md).
 bool coversWindow(SDL_Renderer* renderer, SDL_Texture* background) {
     int w = 0;
     int h = 0;
