@@ -3,6 +3,7 @@
 // must be left to the decoder.
 #include "assets/PaletteTexture.h"
 #include "Canvas.h"
+#include "PictureTable.h"
 #include "PngEncoder.h"
 #include "assets/PngCheck.h"
 #include "assets/PngForDecoder.h"
@@ -224,28 +225,28 @@ TEST(PaletteTextureTest, MakesNothingOfRowsThatDoNotFitTheHeader) {
 }
 
 struct GamePicture {
-    const char* name;
-    int drawW, drawH; // as the screens draw it
-    int madeW, madeH; // the texture's size
+    const Picture& shown; // where it lies, the size the screens draw it at
+    int madeW, madeH;     // the texture's size
 };
 
 TEST(PaletteTextureTest, EveryPictureOfTheGameGoesStraightAndDrawsTheSame) {
-    const std::vector<GamePicture> pictures =
-        {
-            {"background", 700, 500, 70, 50}, // past the size kept for blocks
-            {"player", 80, 96, 80, 96},       {"opponent", 80, 96, 80, 96},
-            {"heart", 24, 24, 24, 24},        {"damage", 24, 24, 24, 24},
-            {"logo", 230, 125, 230, 62}, // twice across, 125 of 62 down is left to the copy
-        };
-    for (const GamePicture& p : pictures) {
-        SCOPED_TRACE(p.name);
-        std::ifstream in(std::string("./res/") + p.name + ".png", std::ios::binary);
-        ASSERT_TRUE(in) << "no res/" << p.name << ".png here";
+    const std::vector<GamePicture> games = {
+        {pictures::background, 70, 50}, // past the size kept for blocks
+        {pictures::player, 80, 96},     {pictures::opponent, 80, 96}, {pictures::heart, 24, 24},
+        {pictures::damage, 24, 24},     {pictures::logo, 230, 62}, // twice across, 125 of 62 down
+                                                                   // is left to the copy
+    };
+    for (const GamePicture& p : games) {
+        SCOPED_TRACE(p.shown.path);
+        std::ifstream in(p.shown.path, std::ios::binary);
+        ASSERT_TRUE(in) << "no " << p.shown.path << " here";
         const png::Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        Canvas canvas(3 * p.drawW + 6, 2 * p.drawH + 4);
-        const Both both = loadBothWays(canvas, file, p.drawW, p.drawH);
-        expectSameDrawing(canvas, both, std::string(p.name) != "background", p.drawW, p.drawH,
-                          p.madeW, p.madeH);
+        const int drawW = p.shown.width;
+        const int drawH = p.shown.height;
+        Canvas canvas(3 * drawW + 6, 2 * drawH + 4);
+        const Both both = loadBothWays(canvas, file, drawW, drawH);
+        expectSameDrawing(canvas, both, &p.shown != &pictures::background, drawW, drawH, p.madeW,
+                          p.madeH);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "FrameLoop.h"
 #include "FrameWatchdog.h"
 #include "InGameStateProbe.h"
+#include "PictureTable.h"
 
 #include "assets/Assets.h"
 #include "assets/BigEndian.h"
@@ -95,13 +96,13 @@ struct Frames {
 };
 
 // Where the scene puts things, apart from each other.
-constexpr SDL_Rect logoRect{235, 100, 230, 125};
+constexpr SDL_Rect logoRect{235, 100, pictures::logo.width, pictures::logo.height};
 constexpr SDL_Rect promptRect{190, 320, 330, 45};
 constexpr SDL_Rect circleRect{610, 430, 21, 21};
-constexpr SDL_Rect playerRect{300, 200, 80, 96};
-constexpr SDL_Rect heartItemRect{150, 300, 24, 24};
-constexpr SDL_Rect damageItemRect{450, 300, 24, 24};
-constexpr SDL_Rect opponentRect{520, 150, 80, 96};
+constexpr SDL_Rect playerRect{300, 200, pictures::player.width, pictures::player.height};
+constexpr SDL_Rect heartItemRect{150, 300, pictures::heart.width, pictures::heart.height};
+constexpr SDL_Rect damageItemRect{450, 300, pictures::damage.width, pictures::damage.height};
+constexpr SDL_Rect opponentRect{520, 150, pictures::opponent.width, pictures::opponent.height};
 constexpr SDL_Rect healthBox{0, 0, 105, 40};
 constexpr SDL_Rect bareSpot{20, 420, 60, 60}; // nothing but the background
 // The score box moves with the digits of the running time, and the text
