@@ -13,6 +13,7 @@
 
 #include "../tests/support/InGameStateProbe.h"
 
+#include "PictureTable.h"
 #include "Renderer.h"
 #include "WindowSize.h"
 #include "assets/Assets.h"
@@ -178,16 +179,16 @@ void registerAll() {
     field->Args({100, 0, 1});
     frame(RegisterBenchmark("ending", endingFrame));
 
-    frame(RegisterBenchmark("part/background", partPicture, "./res/background.png",
-                            SDL_Rect{0, 0, windowW, windowH}));
-    frame(RegisterBenchmark("part/player", partPicture, "./res/player.png",
-                            SDL_Rect{40, 40, spriteW, spriteH}));
-    frame(RegisterBenchmark("part/opponent_offscreen", partPicture, "./res/opponent.png",
-                            SDL_Rect{778, 100, spriteW, spriteH}));
-    frame(
-        RegisterBenchmark("part/heart", partPicture, "./res/heart.png", SDL_Rect{10, 10, 24, 24}));
-    frame(RegisterBenchmark("part/logo", partPicture, "./res/logo.png",
-                            SDL_Rect{235, 100, 230, 125}));
+    // Each where the game draws it; the opponent off the field's right edge.
+    const auto part = [&frame](const char* name, const Picture& shown, int x, int y) {
+        frame(RegisterBenchmark(name, partPicture, shown.path,
+                                SDL_Rect{x, y, shown.width, shown.height}));
+    };
+    part("part/background", pictures::background, 0, 0);
+    part("part/player", pictures::player, 40, 40);
+    part("part/opponent_offscreen", pictures::opponent, 778, 100);
+    part("part/heart", pictures::heart, 10, 10);
+    part("part/logo", pictures::logo, 235, 100);
     frame(RegisterBenchmark("part/font_open_close", partFontOpenClose));
     frame(RegisterBenchmark("part/score_text", partText, std::vector<std::string>{"1234"}));
     frame(RegisterBenchmark("part/prompt_text", partText,
@@ -286,8 +287,11 @@ void printArt() {
     std::printf("\nPictures in %s/res as the game loads them\n", here);
     std::printf("  %-14s %7s %9s %-22s %-6s %s\n", "file", "bytes", "size", "decoded as", "key",
                 "texture blend");
-    for (const char* name : {"background", "player", "opponent", "heart", "damage", "logo"}) {
-        const std::string path = std::string("./res/") + name + ".png";
+    for (const PictureRow& row : pictureTable) {
+        if (std::strncmp(row.file, "res/", 4) != 0) {
+            continue;
+        }
+        const std::string path = std::string("./") + row.file;
         struct stat info {};
         const long bytes = stat(path.c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
         SDL_Surface* surface = IMG_Load(path.c_str());

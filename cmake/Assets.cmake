@@ -1,12 +1,12 @@
 # Kestrival's pictures and font.
 #
 # Builds the art tool (make_art) and the target kestrival_assets, which makes
-#   ${CMAKE_BINARY_DIR}/res/{background,player,opponent,heart,damage,logo}.png
+#   every picture of art/pictures.table (res/*.png, icons/<size>/kestrival.png)
 #   ${CMAKE_BINARY_DIR}/res/font.ttf
-#   ${CMAKE_BINARY_DIR}/icons/<size>/kestrival.png   (16, 32, 48, 64, 128, 256)
-#   ${CMAKE_BINARY_DIR}/icons/kestrival.ico          (all of them, for Windows)
-# from the text sources in art/ and a font from a Debian package. Each picture
-# is made again when its source or the tool changes.
+#   ${CMAKE_BINARY_DIR}/icons/kestrival.ico          (all the icons, for Windows)
+# from the text sources in art/ and a font from a Debian package, and writes
+# the table into PictureTable.h. Each picture is made again when its source
+# or the tool changes.
 #
 # Variables for the rest of the build, READMEs and packaging:
 #   KESTRIVAL_ART_TOOL          target name of the art tool (make_art)
@@ -14,6 +14,7 @@
 #   KESTRIVAL_ART_SOURCES       the art sources the build turns into pictures
 #   KESTRIVAL_ASSET_DIR         ${CMAKE_BINARY_DIR}/res, the game's ./res/
 #   KESTRIVAL_ASSET_FILES       everything the build puts in there
+#   KESTRIVAL_PICTURE_DIR       folder of PictureTable.h (target kestrival_pictures)
 #   KESTRIVAL_ICON_DIR          folder of the icon sizes, one subfolder each
 #   KESTRIVAL_ICON_SIZES        the sizes drawn, in pixels
 #   KESTRIVAL_ICON_FILES        the icons, in the order of KESTRIVAL_ICON_SIZES
@@ -75,6 +76,59 @@ if(NOT EXISTS "${KESTRIVAL_FONT_SOURCE}")
     "(apt-get install ${KESTRIVAL_FONT_PACKAGE}) or point KESTRIVAL_FONT_SOURCE at another TrueType font.")
 endif()
 
+# The pictures' table: each row's fields, and the same rows as C++.
+set(_kestrival_table "${KESTRIVAL_ART_DIR}/pictures.table")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kestrival_table}")
+file(STRINGS "${_kestrival_table}" _kestrival_lines)
+set(_kestrival_rows "")
+set(KESTRIVAL_ICON_SIZES "")
+set(_rows_cpp "")
+set(_names_cpp "")
+foreach(_line IN LISTS _kestrival_lines)
+  string(STRIP "${_line}" _line)
+  if(_line STREQUAL "" OR _line MATCHES "^#")
+    continue()
+  endif()
+  string(REGEX REPLACE "[ \t]+" ";" _fields "${_line}")
+  list(LENGTH _fields _count)
+  if(_count EQUAL 5)
+    list(GET _fields 0 _source)
+    list(GET _fields 1 _scale)
+    list(GET _fields 2 _file)
+    list(GET _fields 3 _width)
+    list(GET _fields 4 _height)
+  endif()
+  if(NOT _count EQUAL 5 OR NOT "${_scale} ${_width} ${_height}" MATCHES "^[0-9]+ [0-9]+ [0-9]+$")
+    message(FATAL_ERROR "art/pictures.table: not a row of source, scale, file, width, height: ${_line}")
+  endif()
+  list(APPEND _kestrival_rows "${_source}|${_scale}|${_file}")
+  string(APPEND _rows_cpp "    {\"${_source}\", ${_scale}, \"${_file}\", ${_width}, ${_height}},\n")
+  if(_file MATCHES "^res/([a-z_]+)\\.png$")
+    string(APPEND _names_cpp "inline constexpr Picture ${CMAKE_MATCH_1}{\"./${_file}\", ${_width}, ${_height}};\n")
+  elseif(_file MATCHES "^icons/([0-9]+)/kestrival\\.png$")
+    list(APPEND KESTRIVAL_ICON_SIZES ${CMAKE_MATCH_1})
+  endif()
+endforeach()
+set(KESTRIVAL_PICTURE_DIR "${CMAKE_BINARY_DIR}/pictures")
+set(_kestrival_header "// Written by the build from art/pictures.table: change the table, not this.
+#pragma once
+
+#include \"assets/Pictures.h\"
+
+// The pictures of res/, by name.
+namespace pictures {
+${_names_cpp}} // namespace pictures
+
+// Every row of the table, icons included.
+inline constexpr PictureRow pictureTable[] = {
+${_rows_cpp}};
+")
+file(CONFIGURE OUTPUT "${KESTRIVAL_PICTURE_DIR}/PictureTable.h" CONTENT "@_kestrival_header@" @ONLY)
+# What includes PictureTable.h links this.
+add_library(kestrival_pictures INTERFACE)
+target_include_directories(kestrival_pictures INTERFACE
+  "${KESTRIVAL_PICTURE_DIR}" "${CMAKE_CURRENT_LIST_DIR}/../src")
+
 # The pictures.
 set(KESTRIVAL_ASSET_DIR "${CMAKE_BINARY_DIR}/res")
 # A cross build cannot run its own art tool, and its pictures should be the
@@ -103,7 +157,6 @@ if(KESTRIVAL_ASSETS_FROM)
     endif()
   endforeach()
   set(KESTRIVAL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
-  set(KESTRIVAL_ICON_SIZES 16 32 48 64 128 256)
   set(KESTRIVAL_ICON_FILES "")
   foreach(_size IN LISTS KESTRIVAL_ICON_SIZES)
     list(APPEND KESTRIVAL_ICON_FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
@@ -117,49 +170,46 @@ if(KESTRIVAL_ASSETS_FROM)
   unset(_size)
   return()
 endif()
-set(_kestrival_pictures background player opponent heart damage logo)
-
 set(KESTRIVAL_ART_SOURCES "")
 set(KESTRIVAL_ASSET_FILES "")
-
-foreach(_name IN LISTS _kestrival_pictures)
-  set(_src "${KESTRIVAL_ART_DIR}/${_name}.txt")
-  set(_out "${KESTRIVAL_ASSET_DIR}/${_name}.png")
-  add_custom_command(
-    OUTPUT "${_out}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ASSET_DIR}"
-    COMMAND make_art "${_src}" "${_out}"
-    DEPENDS make_art "${_src}"
-    COMMENT "Drawing res/${_name}.png"
-    VERBATIM)
-  list(APPEND KESTRIVAL_ART_SOURCES "${_src}")
-  list(APPEND KESTRIVAL_ASSET_FILES "${_out}")
-endforeach()
-
-# The application icon at every size the icon theme asks for. Each size is
-# one of two hand-drawn grids scaled by a whole number, so every pixel of
-# the drawing is a square block and the pixel look holds at 256 as at 16:
-# icon-16.txt (16 x 16) for 16 and 48, icon.txt (32 x 32) for the rest.
 set(KESTRIVAL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
-set(KESTRIVAL_ICON_SIZES 16 32 48 64 128 256)
 set(KESTRIVAL_ICON_FILES "")
-foreach(_size IN LISTS KESTRIVAL_ICON_SIZES)
-  if(_size EQUAL 16 OR _size EQUAL 48)
-    set(_src "${KESTRIVAL_ART_DIR}/icon-16.txt")
-    math(EXPR _scale "${_size} / 16")
-  else()
-    set(_src "${KESTRIVAL_ART_DIR}/icon.txt")
-    math(EXPR _scale "${_size} / 32")
+set(_kestrival_drawn "")
+
+# Each row of the table drawn. The icon's sizes are whole-number enlargements
+# of one of two hand-drawn grids, so every pixel of the drawing is a square
+# block and the pixel look holds at 256 as at 16: icon-16.txt (16 x 16) for
+# 16 and 48, icon.txt (32 x 32) for the rest.
+foreach(_row IN LISTS _kestrival_rows)
+  string(REPLACE "|" ";" _fields "${_row}")
+  list(GET _fields 0 _name)
+  list(GET _fields 1 _scale)
+  list(GET _fields 2 _file)
+  set(_src "${KESTRIVAL_ART_DIR}/${_name}.txt")
+  set(_out "${CMAKE_BINARY_DIR}/${_file}")
+  get_filename_component(_dir "${_out}" DIRECTORY)
+  set(_scaled "")
+  if(NOT _file MATCHES "^res/")
+    set(_scaled --scale ${_scale})
+  elseif(NOT _scale EQUAL 1)
+    message(FATAL_ERROR "art/pictures.table: ${_file} is drawn at its grid's size; the game scales it")
   endif()
-  set(_out "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
   add_custom_command(
     OUTPUT "${_out}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ICON_DIR}/${_size}"
-    COMMAND make_art --scale ${_scale} "${_src}" "${_out}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${_dir}"
+    COMMAND make_art ${_scaled} "${_src}" "${_out}"
     DEPENDS make_art "${_src}"
-    COMMENT "Drawing icons/${_size}/kestrival.png"
+    COMMENT "Drawing ${_file}"
     VERBATIM)
-  list(APPEND KESTRIVAL_ICON_FILES "${_out}")
+  list(APPEND _kestrival_drawn "${_out}")
+  if(NOT _src IN_LIST KESTRIVAL_ART_SOURCES)
+    list(APPEND KESTRIVAL_ART_SOURCES "${_src}")
+  endif()
+  if(_file MATCHES "^res/")
+    list(APPEND KESTRIVAL_ASSET_FILES "${_out}")
+  elseif(_file MATCHES "^icons/[0-9]+/kestrival\\.png$")
+    list(APPEND KESTRIVAL_ICON_FILES "${_out}")
+  endif()
 endforeach()
 # The one size that stands for the icon where only one is wanted.
 set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
@@ -171,9 +221,10 @@ add_custom_command(
   DEPENDS make_ico ${KESTRIVAL_ICON_FILES}
   COMMENT "Packing icons/kestrival.ico"
   VERBATIM)
-list(APPEND KESTRIVAL_ART_SOURCES "${KESTRIVAL_ART_DIR}/icon.txt" "${KESTRIVAL_ART_DIR}/icon-16.txt")
 unset(_scale)
-unset(_size)
+unset(_scaled)
+unset(_dir)
+unset(_fields)
 
 # The game opens its font anew for every frame, so the less the font holds,
 # the cheaper each frame's text: the build keeps only the printable ASCII
@@ -206,7 +257,7 @@ endif()
 list(APPEND KESTRIVAL_ASSET_FILES "${KESTRIVAL_ASSET_DIR}/font.ttf")
 
 add_custom_target(kestrival_assets ALL
-  DEPENDS ${KESTRIVAL_ASSET_FILES} ${KESTRIVAL_ICON_FILES} "${KESTRIVAL_ICON_ICO}"
+  DEPENDS ${_kestrival_drawn} ${KESTRIVAL_ASSET_FILES} "${KESTRIVAL_ICON_ICO}"
   SOURCES ${KESTRIVAL_ART_SOURCES})
 
 unset(_src)

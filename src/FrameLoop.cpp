@@ -41,7 +41,7 @@ void FrameLoop::transition() {
     if (nextStateName.empty()) {
         return;
     }
-    if (nextStateName == "exit") {
+    if (nextStateName == screenName::exit) {
         running = false;
     } else if (auto entry = states.find(nextStateName); entry != states.end()) {
         currentState = entry->second;

@@ -1,18 +1,15 @@
 #pragma once
 
-#include "states/GameState.h"
+#include "states/ScreenRegistry.h"
 
 #include <SDL.h>
 
 #include <memory>
 #include <string>
-#include <unordered_map>
-
-using StateRegistry = std::unordered_map<std::string, std::shared_ptr<GameState>>;
 
 // The frame loop: drives the current screen one pass at a time and carries
-// out the switches the screens request. main runs it to the end; the tests
-// step it pass by pass.
+// out the switches the screens request. Each platform's main loop calls the
+// passes; run, which passes until the end, is for the tests.
 class FrameLoop {
 public:
     // The registry must hold firstState. Takes the first counter reading and

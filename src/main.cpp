@@ -4,32 +4,21 @@
 #include "platform/MainLoop.h"
 #include "platform/PlatformSetup.h"
 #include "platform/StartupCheck.h"
-#include "states/EndingState.h"
-#include "states/InGameState.h"
-#include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 
-#include <memory>
 #include <string>
 
 namespace {
-
-// The screens outlive the libraries; they hold none of their resources.
-StateRegistry makeScreens() {
-    StateRegistry states;
-    states["main_menu"] = std::make_shared<MainMenuState>();
-    states["game"] = std::make_shared<InGameState>();
-    states["ending"] = std::make_shared<EndingState>();
-    return states;
-}
 
 // What the loop needs from start to end. On the heap: in a web page the loop
 // goes on after main has returned.
 struct Game {
     Game(SDL_Window* window, SDL_Renderer* renderer)
-        : window(window), renderer(renderer), states(makeScreens()), loop(states, "main_menu") {}
+        : window(window), renderer(renderer), states(makeScreens()),
+          loop(states, screenName::title) {}
 
     SDL_Window* window;
     SDL_Renderer* renderer;

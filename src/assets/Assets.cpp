@@ -4,6 +4,7 @@
 #include "assets/FontCheck.h"
 #include "assets/PaletteTexture.h"
 #include "assets/PngCheck.h"
+#include "assets/PngForDecoder.h"
 #include "assets/RegularFile.h"
 
 #include <SDL_image.h>
@@ -28,6 +29,9 @@ void reportOnce(const char* path, const char* reason) {
 // keeps a hostile file from being read whole into memory every frame.
 constexpr uint64_t maxAssetFileBytes = 16 * 1024 * 1024;
 
+// SDL 2 has no call that hands a memory stream's buffer back, and a stream
+// of our own would repeat SDL's reads and seeks, so the close frees the
+// buffer SDL_RWFromConstMem keeps in its own field.
 int closeAndFreeMemory(SDL_RWops* stream) {
     SDL_free(stream->hidden.mem.base);
     SDL_FreeRW(stream);
@@ -70,7 +74,7 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int 
     }
     // Palette pictures, all of the game's, go straight into their texture;
     // the decoder takes any other kind.
-    TexturePtr texture(paletteTexture(renderer, picture, drawW, drawH));
+    TexturePtr texture = paletteTexture(renderer, picture, drawW, drawH);
     if (texture) {
         return texture;
     }
@@ -102,10 +106,9 @@ FontPtr openFont(const char* path) {
         reportOnce(path, problem.c_str());
         return font;
     }
-    // The font is opened anew for every frame, so nothing it computes is
-    // kept. Unhinted, each glyph's advance comes straight from the font's
-    // metrics instead of from running its hinting program, which was most of
-    // the cost of a frame's text.
+    // Opened anew for every frame, so nothing it computes is kept: unhinted,
+    // each advance comes from the font's metrics, not its hinting program
+    // (docs/performance.md).
     TTF_SetFontHinting(font.get(), TTF_HINTING_NONE);
     return font;
 }

@@ -32,8 +32,7 @@ uint32_t blockFactor(uint32_t size, int drawn) {
 
 } // namespace
 
-SDL_Texture* paletteTexture(SDL_Renderer* renderer, const CheckedPng& picture, int drawW,
-                            int drawH) {
+TexturePtr paletteTexture(SDL_Renderer* renderer, const CheckedPng& picture, int drawW, int drawH) {
     // Rows come only with the kind of picture made here, one index a pixel.
     const size_t w = picture.width;
     int key = -1;
@@ -77,16 +76,13 @@ SDL_Texture* paletteTexture(SDL_Renderer* renderer, const CheckedPng& picture, i
         }
     }
 
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
-                          SDL_TEXTUREACCESS_STATIC, static_cast<int>(outW),
-                          static_cast<int>(picture.height * blockH));
-    if (texture == nullptr) {
-        return nullptr;
-    }
-    if (SDL_UpdateTexture(texture, nullptr, pixels.data(), static_cast<int>(outW * 4)) != 0 ||
-        (keyed && SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND) != 0)) {
-        SDL_DestroyTexture(texture);
+    TexturePtr texture(SDL_CreateTexture(renderer,
+                                         keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888,
+                                         SDL_TEXTUREACCESS_STATIC, static_cast<int>(outW),
+                                         static_cast<int>(picture.height * blockH)));
+    if (!texture ||
+        SDL_UpdateTexture(texture.get(), nullptr, pixels.data(), static_cast<int>(outW * 4)) != 0 ||
+        (keyed && SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND) != 0)) {
         return nullptr;
     }
     return texture;

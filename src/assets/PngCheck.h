@@ -51,9 +51,3 @@ constexpr uint64_t keptImageDataBytes = 1 << 20;
 // only claims. Inflating stops at the size the header implies. `picture` is
 // what was found when the bytes are good, and empty otherwise.
 std::string checkPng(const std::vector<uint8_t>& bytes, CheckedPng& picture);
-
-// The picture for a decoder: the checked `bytes` with only the chunks the
-// game draws from (header, a palette picture's palette, transparency, image
-// data as it came, end), so no decoder sees an ancillary chunk it could warn
-// about. `picture` is what checkPng found in these very bytes.
-std::vector<uint8_t> pngForDecoder(const std::vector<uint8_t>& bytes, const CheckedPng& picture);

@@ -8,7 +8,6 @@ namespace {
 constexpr int32_t maxX = windowW - spriteW;
 constexpr int32_t maxY = windowH - spriteH;
 // ...and out of the health box at the top left.
-
 bool inHealthBox(int32_t x, int32_t y) {
     return x < healthBoxW && y < healthBoxH;
 }

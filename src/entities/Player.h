@@ -1,10 +1,14 @@
 #pragma once
 
+#include "PictureTable.h"
+
 #include <cstdint>
 
 // A figure's sprite, the player's and the opponents' alike.
-constexpr int32_t spriteW = 80;
-constexpr int32_t spriteH = 96;
+constexpr int32_t spriteW = pictures::player.width;
+constexpr int32_t spriteH = pictures::player.height;
+static_assert(pictures::opponent.width == spriteW && pictures::opponent.height == spriteH,
+              "the opponents move and collide as the player does");
 
 // The health box at the top left of the field: the heads-up display fills
 // it, and the player's moves keep the sprite out of it.

@@ -1,6 +1,7 @@
 #include "InGameState.h"
 
 #include "CurrentScore.h"
+#include "PictureTable.h"
 #include "Renderer.h"
 #include "WindowSize.h"
 #include "assets/Assets.h"
@@ -24,10 +25,15 @@ constexpr std::time_t heartPeriod = 5; // a heart is tried once more than this h
 // The field is the whole window.
 constexpr int32_t fieldW = windowW;
 constexpr int32_t fieldH = windowH;
-constexpr int32_t itemSize = 24;
+static_assert(pictures::background.width == fieldW && pictures::background.height == fieldH,
+              "the background covers the field");
 
-// A heart lying on the field and the hearts of the health box are one picture.
-constexpr char heartPath[] = "./res/heart.png";
+// A pick-up is drawn, and hits, as a square of its picture's size; a heart
+// lying on the field and the hearts of the health box are one picture.
+constexpr int32_t itemSize = pictures::heart.width;
+static_assert(pictures::heart.height == itemSize && pictures::damage.width == itemSize &&
+                  pictures::damage.height == itemSize,
+              "both pick-ups are squares of one size");
 
 // The player's hitbox is the middle of its sprite, so near misses stay misses.
 constexpr int32_t playerInset = 20;
@@ -202,8 +208,8 @@ void InGameState::createOpponent() {
 namespace {
 
 // Whether the background, drawn over the whole field, hides every pixel of
-// the window: then a clear under it would only be drawn over again, which
-// cost as much as a third of the frame.
+// the window: then a clear under it would only be drawn over again
+// (docs/performance.md).
 bool coversWindow(SDL_Renderer* renderer, SDL_Texture* background) {
     int w = 0;
     int h = 0;
@@ -221,7 +227,7 @@ bool coversWindow(SDL_Renderer* renderer, SDL_Texture* background) {
 // released before the frame is presented.
 
 void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
-    TexturePtr background = loadTexture(renderer, "./res/background.png");
+    TexturePtr background = loadTexture(renderer, pictures::background.path);
     if (!coversWindow(renderer, background.get())) {
         SDL_SetRenderDrawColor(renderer, 35, 39, 42, 255);
         SDL_RenderClear(renderer);
@@ -232,15 +238,15 @@ void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
         renderItem(renderer, item);
     }
 
-    TexturePtr playerTexture = loadTexture(renderer, "./res/player.png", spriteW, spriteH);
+    TexturePtr playerTexture = loadTexture(renderer, pictures::player.path, spriteW, spriteH);
     renderPlayer(renderer, playerTexture.get(), player);
 
-    TexturePtr opponentTexture = loadTexture(renderer, "./res/opponent.png", spriteW, spriteH);
+    TexturePtr opponentTexture = loadTexture(renderer, pictures::opponent.path, spriteW, spriteH);
     for (const Opponent& opponent : opponents) {
         renderOpponent(renderer, opponentTexture.get(), opponent);
     }
 
-    TexturePtr heart = loadTexture(renderer, heartPath, itemSize, itemSize);
+    TexturePtr heart = loadTexture(renderer, pictures::heart.path, itemSize, itemSize);
     renderHUD(renderer, heart.get());
 
     background.reset();
@@ -252,8 +258,9 @@ void InGameState::render(SDL_Renderer* renderer, double /*deltaTime*/) {
 }
 
 void InGameState::renderItem(SDL_Renderer* renderer, Item i) const {
-    TexturePtr itemTexture = loadTexture(
-        renderer, i.type == Type::HEALTH ? heartPath : "./res/damage.png", itemSize, itemSize);
+    TexturePtr itemTexture =
+        loadTexture(renderer, (i.type == Type::HEALTH ? pictures::heart : pictures::damage).path,
+                    itemSize, itemSize);
     drawTexture(renderer, itemTexture.get(), i.x, i.y, itemSize, itemSize);
     itemTexture.reset();
     if (showHitboxes) {

@@ -15,7 +15,7 @@ enum class Type : int32_t {
     DAMAGE = 1,
 };
 
-// A pick-up lying on the field, 24 by 24 pixels from (x, y).
+// A pick-up lying on the field, its picture's size from (x, y).
 struct Item {
     int32_t x;
     int32_t y;

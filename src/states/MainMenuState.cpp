@@ -1,5 +1,6 @@
 #include "MainMenuState.h"
 
+#include "PictureTable.h"
 #include "Renderer.h"
 #include "assets/Assets.h"
 #include "timing/FramePacer.h"
@@ -49,8 +50,8 @@ void MainMenuState::render(SDL_Renderer* renderer, double deltaTime) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
 
-    TexturePtr title = loadTexture(renderer, "./res/logo.png");
-    drawTexture(renderer, title.get(), 235, 100, 230, 125);
+    TexturePtr title = loadTexture(renderer, pictures::logo.path);
+    drawTexture(renderer, title.get(), 235, 100, pictures::logo.width, pictures::logo.height);
 
     // The circle stands in for the hidden system pointer.
     SDL_SetRenderDrawColor(renderer, 255, 255, 255, 255);

@@ -5,9 +5,6 @@
 
 namespace {
 bool pacingEnabled = true;
-// Passes made up in a row at most, and how many periods past its due time
-// a frame may end for the schedule to be kept.
-constexpr Uint64 catchUpLimit = 3;
 } // namespace
 
 void FramePacer::setEnabled(bool enabled) {
@@ -19,21 +16,9 @@ bool FramePacer::isEnabled() {
 }
 
 Uint64 FramePacer::schedule(Uint64 now, Uint64 frequency) {
-    const Uint64 period = frequency / static_cast<Uint64>(framesPerSecond);
-    const Uint64 next = due + period;
-    const bool late = now >= next;
-    if (!started || (late && (now - next >= catchUpLimit * period || madeUp == catchUpLimit))) {
-        // First frame, or too late to make up: the schedule starts again
-        // from now, and what was missed is lost rather than run in a burst.
-        started = true;
-        due = now;
-        madeUp = 0;
-        return now;
-    }
-    // On the grid; after a late frame the pass due at next runs at once.
-    due = next;
-    madeUp = late ? madeUp + 1 : 0;
-    return late ? now : next;
+    const Uint64 due = frames.take(now, frequency);
+    // A late frame goes on at once.
+    return due > now ? due : now;
 }
 
 Uint64 FramePacer::countsToWait(Uint64 now, Uint64 frequency) {

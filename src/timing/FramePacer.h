@@ -1,18 +1,18 @@
 #pragma once
 
+#include "timing/FrameSchedule.h"
+
 #include <SDL.h>
 
 // Holds a screen to a steady frame rate, so play runs at the same speed on
-// every machine and a still screen does not keep a core busy. Each frame is
-// due one period after the previous one was due. A frame that ends late, as
-// when the system wakes the game late or a coarse timer (Windows' 15.6 ms
-// tick) rounds its sleep up, keeps the schedule: the passes it held up run
-// at once, up to three in a row, so play loses no time. A
-// frame later than that, as after a stall, starts the schedule again from
-// now: a second's stall never becomes a second of play run in a burst.
+// every machine and a still screen does not keep a core busy. A frame that
+// ends late, as when the system wakes the game late or a coarse timer
+// (Windows' 15.6 ms tick) rounds its sleep up, keeps the schedule, and the
+// frames it held up go on without a wait (FrameSchedule: the bounds of that).
 class FramePacer {
 public:
-    explicit FramePacer(int framesPerSecond) : framesPerSecond(framesPerSecond) {}
+    // A frame that goes on after its due time is one made up.
+    explicit FramePacer(int framesPerSecond) : frames(framesPerSecond, 0) {}
 
     // Call right after presenting: sleeps until the next frame is due.
     void waitForNextFrame();
@@ -34,10 +34,5 @@ public:
     static bool isEnabled();
 
 private:
-    int framesPerSecond;
-    // Whether a frame has been scheduled: a counter may read 0 at the first.
-    bool started = false;
-    Uint64 due = 0;
-    // Passes run at once in a row to make up for a late frame.
-    Uint64 madeUp = 0;
+    FrameSchedule frames;
 };

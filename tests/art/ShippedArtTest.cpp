@@ -1,6 +1,7 @@
 // The art we ship: every source in art/ parses, and each picture fits the
 // place the game draws it in.
 #include "ArtSource.h"
+#include "PictureTable.h"
 
 #include <gtest/gtest.h>
 
@@ -49,42 +50,48 @@ TEST(ShippedArt, EverySourceParses) {
 
 TEST(ShippedArt, EveryPictureTheBuildMakesHasASource) {
     const auto names = shippedSources();
-    for (const char* needed :
-         {"background", "player", "opponent", "heart", "damage", "logo", "icon", "icon-16"}) {
-        EXPECT_EQ(names.count(needed), 1u) << "art/" << needed << ".txt is missing";
+    for (const PictureRow& row : pictureTable) {
+        EXPECT_EQ(names.count(row.source), 1u) << "art/" << row.source << ".txt is missing";
     }
 }
 
-// The game scales each picture to a fixed size; the source must be small (it
-// is decoded every frame) and scale to that size by a whole number, or, for
-// the logo, as near as its odd height allows.
+// Each picture of the table, checked against its source: the game scales a
+// picture of res/ to its drawn size, so the source must be small (it is
+// decoded every frame) and scale to that size by a whole number, or, for the
+// logo, as near as its odd height allows; the build draws an icon at its
+// size by the table's whole-number scale.
 TEST(ShippedArt, SizesFitWhereTheGameDrawsThem) {
-    struct Place {
-        const char* name;
-        int drawnWidth;
-        int drawnHeight;
-        bool transparent; // needs see-through pixels
-    };
-    const Place places[] = {
-        {"background", 700, 500, false}, {"player", 80, 96, true}, {"opponent", 80, 96, true},
-        {"heart", 24, 24, true},         {"damage", 24, 24, true},
-    };
-    for (const Place& p : places) {
-        SCOPED_TRACE(p.name);
-        const ArtImage image = load(p.name);
+    int drawn = 0;
+    int icons = 0;
+    for (const PictureRow& row : pictureTable) {
+        SCOPED_TRACE(row.file);
+        const std::string name = row.source;
+        const ArtImage image = load(name);
         ASSERT_GT(image.width, 0);
-        EXPECT_EQ(p.drawnWidth % image.width, 0) << image.width << " wide";
-        EXPECT_EQ(p.drawnHeight % image.height, 0) << image.height << " high";
-        EXPECT_EQ(p.drawnWidth / image.width, p.drawnHeight / image.height) << "scaled unevenly";
-        EXPECT_LE(image.width * image.height, 70 * 50) << "too big to decode every frame";
-        EXPECT_EQ(image.hasTransparentPixel(), p.transparent);
+        if (std::string(row.file).rfind("res/", 0) != 0) {
+            EXPECT_EQ(image.width * row.scale, row.width);
+            EXPECT_EQ(image.height * row.scale, row.height);
+            ++icons;
+            continue;
+        }
+        ++drawn;
+        EXPECT_EQ(row.scale, 1) << "the game, not the build, scales what it draws";
+        EXPECT_EQ(row.width % image.width, 0) << image.width << " wide";
+        const int factor = row.width / image.width;
+        if (name == "logo") {
+            EXPECT_LE(image.width, 120);
+            EXPECT_LE(image.height, 65);
+            EXPECT_LE(std::abs(image.height * factor - row.height), 1);
+        } else {
+            EXPECT_EQ(row.height % image.height, 0) << image.height << " high";
+            EXPECT_EQ(factor, row.height / image.height) << "scaled unevenly";
+            EXPECT_LE(image.width * image.height, 70 * 50) << "too big to decode every frame";
+        }
+        // Only the background covers the whole field.
+        EXPECT_EQ(image.hasTransparentPixel(), name != "background");
     }
-
-    const ArtImage logo = load("logo");
-    EXPECT_LE(logo.width, 120);
-    EXPECT_LE(logo.height, 65);
-    EXPECT_EQ(230 % logo.width, 0);
-    EXPECT_LE(std::abs(logo.height * (230 / logo.width) - 125), 1);
+    EXPECT_GT(drawn, 0);
+    EXPECT_GT(icons, 0);
 
     // The build scales these two by whole numbers to every icon size.
     const ArtImage icon = load("icon");

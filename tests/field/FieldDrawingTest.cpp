@@ -1,5 +1,6 @@
 #include "Canvas.h"
 #include "FieldFixture.h"
+#include "PictureTable.h"
 #include "PngEncoder.h"
 
 #include <SDL_image.h>
@@ -23,6 +24,13 @@ struct Layer {
 Layer picture(const char* path, int x, int y, int w, int h) {
     return {path, {x, y, w, h}};
 }
+// A picture of res/ at the size the game draws it.
+Layer picture(const Picture& shown, int x, int y) {
+    return picture(shown.path, x, y, shown.width, shown.height);
+}
+
+// The pick-ups' drawn size.
+constexpr int item = pictures::heart.width;
 Layer black(int x, int y, int w, int h) {
     return {nullptr, {x, y, w, h}};
 }
@@ -47,13 +55,13 @@ std::vector<Layer> operator+(std::vector<Layer> a, const std::vector<Layer>& b) 
     return a;
 }
 
-const std::vector<Layer> background{picture("./res/background.png", 0, 0, 700, 500)};
+const std::vector<Layer> background{picture(pictures::background, 0, 0)};
 
 Layer playerAt(int x, int y) {
-    return picture("./res/player.png", x, y, 80, 96);
+    return picture(pictures::player, x, y);
 }
 Layer opponentAt(int x, int y) {
-    return picture("./res/opponent.png", x, y, 80, 96);
+    return picture(pictures::opponent, x, y);
 }
 
 // The health box with one heart per point of health (the score box is left
@@ -61,7 +69,7 @@ Layer opponentAt(int x, int y) {
 std::vector<Layer> healthBox(unsigned health) {
     std::vector<Layer> layers{black(0, 0, 105, 40)};
     for (unsigned i = 0; i < health; ++i) {
-        layers.push_back(picture("./res/heart.png", 30 * static_cast<int>(i) + 10, 10, 24, 24));
+        layers.push_back(picture(pictures::heart, 30 * static_cast<int>(i) + 10, 10));
     }
     return layers;
 }
@@ -107,7 +115,9 @@ TEST_F(FieldDrawing, AnEmptyFieldShowsBackgroundPlayerAndHud) {
     // The player really shows: without it the frame would differ.
     Canvas withoutPlayer;
     compose(withoutPlayer, background + healthBox(3));
-    EXPECT_GT(differences(frame, withoutPlayer, {40, 40, 80, 96}), 0);
+    EXPECT_GT(differences(frame, withoutPlayer,
+                          {40, 40, pictures::player.width, pictures::player.height}),
+              0);
 }
 
 TEST_F(FieldDrawing, OneHeartInTheHealthBoxPerPointOfHealth) {
@@ -118,7 +128,7 @@ TEST_F(FieldDrawing, OneHeartInTheHealthBoxPerPointOfHealth) {
         probe.player().health = health;
         draw();
         for (int i = 0; i < 3; ++i) {
-            const SDL_Rect slot{30 * i + 10, 10, 24, 24};
+            const SDL_Rect slot{30 * i + 10, 10, item, item};
             const bool drawn = differences(frame, blackBox, slot) > 0;
             EXPECT_EQ(drawn, i < static_cast<int>(health)) << "heart slot at x " << slot.x;
         }
@@ -193,12 +203,14 @@ TEST_F(FieldDrawing, HitboxOutlinesOnlyWithHAndExactlyOnTheHitboxes) {
     probe.player().y = 200;
     probe.opponents() = {opponentHeadingOff(500, 100)};
     probe.items() = {Item{400, 300, Type::HEALTH}};
-    const SDL_Rect outlines[] = {{220, 220, 40, 56}, {500, 100, 80, 96}, {400, 300, 24, 24}};
+    const SDL_Rect outlines[] = {{220, 220, 40, 56},
+                                 {500, 100, pictures::opponent.width, pictures::opponent.height},
+                                 {400, 300, item, item}};
 
     draw();
     compose(expected, background +
-                          std::vector<Layer>{picture("./res/heart.png", 400, 300, 24, 24),
-                                             playerAt(200, 200), opponentAt(500, 100)} +
+                          std::vector<Layer>{picture(pictures::heart, 400, 300), playerAt(200, 200),
+                                             opponentAt(500, 100)} +
                           healthBox(3));
     EXPECT_EQ(differences(frame, expected), 0) << "no outline while they are off";
     for (const SDL_Rect& r : outlines) {
@@ -260,13 +272,11 @@ TEST_F(FieldDrawing, LaterLayersCoverEarlierOnes) {
          player(300, 200),
          {},
          {Item{330, 250, Type::DAMAGE}},
-         background +
-             std::vector<Layer>{picture("./res/damage.png", 330, 250, 24, 24), playerAt(300, 200)} +
+         background + std::vector<Layer>{picture(pictures::damage, 330, 250), playerAt(300, 200)} +
              healthBox(3),
-         background +
-             std::vector<Layer>{playerAt(300, 200), picture("./res/damage.png", 330, 250, 24, 24)} +
+         background + std::vector<Layer>{playerAt(300, 200), picture(pictures::damage, 330, 250)} +
              healthBox(3),
-         {330, 250, 24, 24}},
+         {330, 250, item, item}},
         {"the health box covers an opponent",
          player(300, 200),
          {opponent(0, 0)},
@@ -299,18 +309,19 @@ TEST_F(FieldDrawing, EachItemKindHasItsOwnPicture) {
     };
     Canvas heart;
     Canvas damage;
-    compose(heart, background + std::vector<Layer>{picture("./res/heart.png", 300, 300, 24, 24)});
-    compose(damage, background + std::vector<Layer>{picture("./res/damage.png", 300, 300, 24, 24)});
-    ASSERT_GT(differences(heart, damage, {300, 300, 24, 24}), 0) << "the two pictures must differ";
+    compose(heart, background + std::vector<Layer>{picture(pictures::heart, 300, 300)});
+    compose(damage, background + std::vector<Layer>{picture(pictures::damage, 300, 300)});
+    ASSERT_GT(differences(heart, damage, {300, 300, item, item}), 0)
+        << "the two pictures must differ";
 
     for (const Case& c :
-         {Case{Type::HEALTH, "./res/heart.png"}, Case{Type::DAMAGE, "./res/damage.png"}}) {
+         {Case{Type::HEALTH, pictures::heart.path}, Case{Type::DAMAGE, pictures::damage.path}}) {
         SCOPED_TRACE(c.path);
         probe.items() = {Item{300, 300, c.type}};
         draw();
         compose(expected,
                 background +
-                    std::vector<Layer>{picture(c.path, 300, 300, 24, 24), playerAt(40, 40)} +
+                    std::vector<Layer>{picture(c.path, 300, 300, item, item), playerAt(40, 40)} +
                     healthBox(3));
         EXPECT_EQ(differences(frame, expected), 0);
     }
@@ -377,9 +388,8 @@ protected:
 
 TEST_F(FieldWithSeeThroughBackground, TheClearShowsWhereTheBackgroundLetsItThrough) {
     draw();
-    compose(expected,
-            std::vector<Layer>{picture("./res/background.png", 0, 0, 700, 500), playerAt(40, 40)} +
-                healthBox(3));
+    compose(expected, std::vector<Layer>{picture(pictures::background, 0, 0), playerAt(40, 40)} +
+                          healthBox(3));
     EXPECT_EQ(differences(frame, expected), 0);
     EXPECT_EQ(frame.count({0, 140, 350, 360}, 35, 39, 42), 350 * 360);
     EXPECT_EQ(frame.count({350, 140, 350, 360}, 90, 140, 60), 350 * 360);

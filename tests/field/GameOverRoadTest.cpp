@@ -5,6 +5,7 @@
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -56,9 +57,12 @@ protected:
         for (bool& key : keys) {
             key = false;
         }
-        states["main_menu"] = menu;
-        states["game"] = field;
-        states["ending"] = ending;
+        // The game's registry, each screen swapped for its counted twin.
+        states = makeScreens();
+        states[screenName::title] = menu;
+        states[screenName::field] = field;
+        states[screenName::gameOver] = ending;
+        ASSERT_EQ(states.size(), 3u);
     }
 
     void pass() { loop->runPass(canvas.renderer()); }
@@ -67,7 +71,7 @@ protected:
     void hitNextStep() { probe.addOpponentOnPlayer(); }
 
     void startPlaying() {
-        loop = std::make_unique<FrameLoop>(states, "main_menu");
+        loop = std::make_unique<FrameLoop>(states, screenName::title);
         ASSERT_EQ(menu->inits, 1);
         pass();
         ASSERT_EQ(loop->current(), menu);
@@ -144,7 +148,7 @@ TEST_F(GameOverRoad, AHitAtOneHeartOutweighsEscapeInTheSamePass) {
 // screen counts too. The game's rule, kept on purpose though it looks like a
 // slip: a score that began with the field would stay far below it here.
 TEST_F(GameOverRoad, ScoreCountsTheTimeOnTheTitleScreenByDesign) {
-    loop = std::make_unique<FrameLoop>(states, "main_menu");
+    loop = std::make_unique<FrameLoop>(states, screenName::title);
     pass();
     SDL_Delay(500);
     pass();

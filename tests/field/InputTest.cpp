@@ -2,7 +2,7 @@
 #include "FieldFixture.h"
 
 #include "FrameLoop.h"
-#include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -131,11 +131,10 @@ TEST_F(FieldInput, AKeyReleasedOnTheTitleScreenIsLostByDesign) {
     InGameStateProbe p(*field);
     p.player().x = 300;
     p.player().y = 300;
-    StateRegistry states;
-    states["main_menu"] = std::make_shared<MainMenuState>();
-    states["game"] = field;
+    StateRegistry states = makeScreens();
+    states[screenName::field] = field;
     Canvas canvas;
-    FrameLoop loop(states, "game");
+    FrameLoop loop(states, screenName::field);
 
     auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
     auto click = [] {
@@ -153,7 +152,7 @@ TEST_F(FieldInput, AKeyReleasedOnTheTitleScreenIsLostByDesign) {
 
     push(keyEvent(SDL_KEYDOWN, SDLK_ESCAPE));
     loop.runPass(canvas.renderer());
-    EXPECT_EQ(loop.current(), states["main_menu"]);
+    EXPECT_EQ(loop.current(), states[screenName::title]);
     EXPECT_EQ(p.player().y, 280) << "the field still steps in the pass of Escape";
 
     push(keyEvent(SDL_KEYUP, SDLK_w));

@@ -96,7 +96,7 @@ cd "$scratch"
 # counts as survived. One "program filter" a line.
 first_runs() { # FILE
     case "$1" in
-    src/assets/PngCheck.cpp | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp | src/ErrorLine.cpp)
+    src/assets/Png*.cpp | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp | src/ErrorLine.cpp)
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         # Its one long test (half a minute of hostile play) waits for the
         # whole set.
@@ -106,7 +106,7 @@ first_runs() { # FILE
         echo "tests/render/render_tests PaletteTextureTest.*"
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         ;;
-    src/timing/FrameGate.cpp | src/timing/FramePacer.cpp) echo "tests/timing/timing_tests *" ;;
+    src/timing/*) echo "tests/timing/timing_tests *" ;;
     esac
 }
 

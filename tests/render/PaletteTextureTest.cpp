@@ -3,8 +3,10 @@
 // must be left to the decoder.
 #include "assets/PaletteTexture.h"
 #include "Canvas.h"
+#include "PictureTable.h"
 #include "PngEncoder.h"
 #include "assets/PngCheck.h"
+#include "assets/PngForDecoder.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -16,11 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TextureDeleter {
-    void operator()(SDL_Texture* texture) const { SDL_DestroyTexture(texture); }
-};
-using Texture = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
 // Six colours, none of them the canvas's.
 const png::Bytes sixColours = {200, 10,  10, 10, 200, 10,  10, 10, 200,
@@ -71,8 +68,8 @@ SDL_BlendMode blendOf(SDL_Texture* texture) {
 
 // The picture as the game loads it: checked, then either way to a texture.
 struct Both {
-    Texture direct;
-    Texture decoded;
+    TexturePtr direct;
+    TexturePtr decoded;
 };
 
 Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int drawH = 0) {
@@ -80,7 +77,7 @@ Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int dra
     const std::string problem = checkPng(file, picture);
     EXPECT_EQ(problem, "");
     Both both;
-    both.direct.reset(paletteTexture(canvas.renderer(), picture, drawW, drawH));
+    both.direct = paletteTexture(canvas.renderer(), picture, drawW, drawH);
     const std::vector<uint8_t> forDecoder = pngForDecoder(file, picture);
     SDL_RWops* memory = SDL_RWFromConstMem(forDecoder.data(), static_cast<int>(forDecoder.size()));
     both.decoded.reset(IMG_LoadTexture_RW(canvas.renderer(), memory, 1));
@@ -206,7 +203,7 @@ TEST(PaletteTextureTest, MakesNothingOfRowsThatDoNotFitTheHeader) {
     CheckedPng whole;
     ASSERT_EQ(checkPng(png::encode(palettePicture(9, 7)), whole), "");
     Canvas canvas(40, 20);
-    ASSERT_NE(Texture(paletteTexture(canvas.renderer(), whole)), nullptr);
+    ASSERT_NE(paletteTexture(canvas.renderer(), whole), nullptr);
     CheckedPng rowShort = whole;
     rowShort.rows.resize(rowShort.rows.size() - 9);
     CheckedPng pixelShort = whole;
@@ -223,33 +220,33 @@ TEST(PaletteTextureTest, MakesNothingOfRowsThatDoNotFitTheHeader) {
     };
     for (const auto& [label, picture] : cases) {
         SCOPED_TRACE(label);
-        EXPECT_EQ(Texture(paletteTexture(canvas.renderer(), picture)), nullptr);
+        EXPECT_EQ(paletteTexture(canvas.renderer(), picture), nullptr);
     }
 }
 
 struct GamePicture {
-    const char* name;
-    int drawW, drawH; // as the screens draw it
-    int madeW, madeH; // the texture's size
+    const Picture& shown; // where it lies, the size the screens draw it at
+    int madeW, madeH;     // the texture's size
 };
 
 TEST(PaletteTextureTest, EveryPictureOfTheGameGoesStraightAndDrawsTheSame) {
-    const std::vector<GamePicture> pictures =
-        {
-            {"background", 700, 500, 70, 50}, // past the size kept for blocks
-            {"player", 80, 96, 80, 96},       {"opponent", 80, 96, 80, 96},
-            {"heart", 24, 24, 24, 24},        {"damage", 24, 24, 24, 24},
-            {"logo", 230, 125, 230, 62}, // twice across, 125 of 62 down is left to the copy
-        };
-    for (const GamePicture& p : pictures) {
-        SCOPED_TRACE(p.name);
-        std::ifstream in(std::string("./res/") + p.name + ".png", std::ios::binary);
-        ASSERT_TRUE(in) << "no res/" << p.name << ".png here";
+    const std::vector<GamePicture> games = {
+        {pictures::background, 70, 50}, // past the size kept for blocks
+        {pictures::player, 80, 96},     {pictures::opponent, 80, 96}, {pictures::heart, 24, 24},
+        {pictures::damage, 24, 24},     {pictures::logo, 230, 62}, // twice across, 125 of 62 down
+                                                                   // is left to the copy
+    };
+    for (const GamePicture& p : games) {
+        SCOPED_TRACE(p.shown.path);
+        std::ifstream in(p.shown.path, std::ios::binary);
+        ASSERT_TRUE(in) << "no " << p.shown.path << " here";
         const png::Bytes file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-        Canvas canvas(3 * p.drawW + 6, 2 * p.drawH + 4);
-        const Both both = loadBothWays(canvas, file, p.drawW, p.drawH);
-        expectSameDrawing(canvas, both, std::string(p.name) != "background", p.drawW, p.drawH,
-                          p.madeW, p.madeH);
+        const int drawW = p.shown.width;
+        const int drawH = p.shown.height;
+        Canvas canvas(3 * drawW + 6, 2 * drawH + 4);
+        const Both both = loadBothWays(canvas, file, drawW, drawH);
+        expectSameDrawing(canvas, both, &p.shown != &pictures::background, drawW, drawH, p.madeW,
+                          p.madeH);
     }
 }
 

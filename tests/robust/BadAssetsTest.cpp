@@ -7,12 +7,14 @@
 #include "FrameLoop.h"
 #include "FrameWatchdog.h"
 #include "InGameStateProbe.h"
+#include "PictureTable.h"
 
 #include "assets/Assets.h"
 #include "assets/BigEndian.h"
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -94,13 +96,13 @@ struct Frames {
 };
 
 // Where the scene puts things, apart from each other.
-constexpr SDL_Rect logoRect{235, 100, 230, 125};
+constexpr SDL_Rect logoRect{235, 100, pictures::logo.width, pictures::logo.height};
 constexpr SDL_Rect promptRect{190, 320, 330, 45};
 constexpr SDL_Rect circleRect{610, 430, 21, 21};
-constexpr SDL_Rect playerRect{300, 200, 80, 96};
-constexpr SDL_Rect heartItemRect{150, 300, 24, 24};
-constexpr SDL_Rect damageItemRect{450, 300, 24, 24};
-constexpr SDL_Rect opponentRect{520, 150, 80, 96};
+constexpr SDL_Rect playerRect{300, 200, pictures::player.width, pictures::player.height};
+constexpr SDL_Rect heartItemRect{150, 300, pictures::heart.width, pictures::heart.height};
+constexpr SDL_Rect damageItemRect{450, 300, pictures::damage.width, pictures::damage.height};
+constexpr SDL_Rect opponentRect{520, 150, pictures::opponent.width, pictures::opponent.height};
 constexpr SDL_Rect healthBox{0, 0, 105, 40};
 constexpr SDL_Rect bareSpot{20, 420, 60, 60}; // nothing but the background
 // The score box moves with the digits of the running time, and the text
@@ -159,19 +161,16 @@ void playThrough(SDL_Renderer* renderer) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
 
-    StateRegistry states;
-    states["main_menu"] = std::make_shared<MainMenuState>();
-    states["game"] = std::make_shared<InGameState>();
-    states["ending"] = std::make_shared<EndingState>();
+    StateRegistry states = makeScreens();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     {
-        FrameLoop loop(states, "main_menu");
+        FrameLoop loop(states, screenName::title);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(escape);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         EXPECT_FALSE(loop.isRunning()) << "Escape on the title screen";
     }
-    for (const char* screen : {"main_menu", "game"}) {
+    for (const char* screen : {screenName::title, screenName::field}) {
         FrameLoop loop(states, screen);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(quit);
@@ -179,17 +178,17 @@ void playThrough(SDL_Renderer* renderer) {
         EXPECT_FALSE(loop.isRunning()) << "closing the window on " << screen;
     }
 
-    FrameLoop loop(states, "main_menu");
+    FrameLoop loop(states, screenName::title);
     push(click);
     watchedFrame("pass", [&] { loop.runPass(renderer); });
-    ASSERT_EQ(loop.current(), states["game"]);
+    ASSERT_EQ(loop.current(), states[screenName::field]);
     watchedFrame("pass", [&] { loop.runPass(renderer); });
 
-    InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states["game"]));
+    InGameStateProbe probe(*std::static_pointer_cast<InGameState>(states[screenName::field]));
     probe.player().health = 1;
     probe.addOpponentOnPlayer();
     watchedFrame("pass", [&] { loop.runPass(renderer); });
-    ASSERT_EQ(loop.current(), states["ending"]);
+    ASSERT_EQ(loop.current(), states[screenName::gameOver]);
     watchedFrame("pass", [&] { loop.runPass(renderer); });
     push(escape);
     watchedFrame("pass", [&] { loop.runPass(renderer); });

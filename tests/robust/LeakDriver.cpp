@@ -1,13 +1,13 @@
-// Plays one whole game with the program's own screens and frame loop, on a
-// real (headless) window, for a run under valgrind: title screen, a click,
+// Plays one whole game with the program's own screens, frame loop and
+// window, on a headless display, for a run under valgrind: title screen, a click,
 // three hits on the playing field, the game-over screen, Escape. Exits 0
 // only if the game went that whole way.
 
 #include "FrameLoop.h"
 #include "InGameStateProbe.h"
-#include "states/EndingState.h"
+#include "platform/GameWindow.h"
 #include "states/InGameState.h"
-#include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 #include "timing/FramePacer.h"
 
 #include <SDL.h>
@@ -38,35 +38,30 @@ int main() {
     if (TTF_Init() != 0) {
         return fail(TTF_GetError());
     }
-    SDL_Window* window = SDL_CreateWindow("Kestrival", SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, 700, 500, SDL_WINDOW_SHOWN);
-    SDL_Renderer* renderer =
-        window != nullptr ? SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE) : nullptr;
+    SDL_Window* window = createGameWindow();
+    SDL_Renderer* renderer = window != nullptr ? createGameRenderer(window) : nullptr;
     if (renderer == nullptr) {
         return fail(SDL_GetError());
     }
 
     int status = 0;
     {
-        StateRegistry states;
-        states["main_menu"] = std::make_shared<MainMenuState>();
-        states["game"] = std::make_shared<InGameState>();
-        states["ending"] = std::make_shared<EndingState>();
-        InGameStateProbe field(*std::static_pointer_cast<InGameState>(states["game"]));
+        StateRegistry states = makeScreens();
+        InGameStateProbe field(*std::static_pointer_cast<InGameState>(states[screenName::field]));
 
-        FrameLoop loop(states, "main_menu");
+        FrameLoop loop(states, screenName::title);
         loop.runPass(renderer);
         push(SDL_MOUSEMOTION);
         push(SDL_MOUSEBUTTONDOWN);
         loop.runPass(renderer);
-        if (loop.current() != states["game"]) {
+        if (loop.current() != states[screenName::field]) {
             status = fail("the click did not start the game");
         }
         for (int hit = 0; hit < 3 && status == 0; ++hit) {
             field.addOpponentOnPlayer();
             loop.runPass(renderer);
         }
-        if (status == 0 && loop.current() != states["ending"]) {
+        if (status == 0 && loop.current() != states[screenName::gameOver]) {
             status = fail("three hits did not end the game");
         }
         loop.runPass(renderer);

@@ -9,6 +9,7 @@
 #include "Renderer.h"
 #include "assets/Assets.h"
 #include "assets/PngCheck.h"
+#include "assets/PngForDecoder.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

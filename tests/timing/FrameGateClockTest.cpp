@@ -137,6 +137,8 @@ TEST(FrameGateClock, TenSimulatedSeconds) {
          601,
          61,
          3},
+        // Two made up, then the frames that follow take their passes on time
+        // or up to a third of a period early: five, each soon after the last.
         {"144 Hz, no frame for 35 ms once a second",
          {144.0, upTo(1.0, 7), heldBack(144.0, 35)},
          somePageTime,
@@ -152,7 +154,7 @@ TEST(FrameGateClock, TenSimulatedSeconds) {
          61,
          3},
         // Four passes due by the time frames come again: three are made up,
-        // and the schedule starts again at the fourth.
+        // then the restart pass at once, four back to back.
         {"144 Hz, no frame for 45 ms once a second",
          {144.0, upTo(1.0, 8), heldBack(144.0, 45)},
          somePageTime,

@@ -179,8 +179,9 @@ TEST(FramePacerClock, TenSimulatedSeconds) {
          571,
          60,
          2},
-        // Work that leaves little room to make up in: after three made up
-        // the schedule starts again with the next, and the run ends there.
+        // Work that leaves little room to make up in: the late frame, three
+        // made up, then the restart pass, also with no wait: four back to
+        // back after the late frame.
         {"15 ms of work, a pass a second three periods longer",
          {[](int f) { return 15 * ms + (f % 60 == 30 ? 3 * period : 0); }, onTime},
          someCounter,
@@ -188,6 +189,7 @@ TEST(FramePacerClock, TenSimulatedSeconds) {
          575,
          61,
          5},
+        // The stalled frame, then the restart pass at once.
         {"a 3 s stall",
          {[](int f) { return steadyWork(f) + (f == 300 ? 3 * frequency : 0); }, onTime},
          someCounter,

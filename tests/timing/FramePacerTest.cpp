@@ -95,6 +95,18 @@ TEST(FramePacerSchedule, AFrameTooLateToMakeUpRestartsFromNow) {
                           {1720, 1720}, // 1500 is late too, but three were made up
                           {1730, 1820},
                       });
+    // A frame ending even a little late is one made up: the fourth such in a
+    // row starts the schedule again, however little each was late.
+    FramePacer everyFrameLate(60);
+    play(everyFrameLate, {
+                             {1000, 1000},
+                             {1010, 1100},
+                             {1250, 1250}, // 50 past 1200
+                             {1350, 1350}, // 50 past 1300
+                             {1450, 1450}, // 50 past 1400
+                             {1550, 1550}, // the fourth late: on from now
+                             {1560, 1650}, // not 1600 on the old grid
+                         });
 }
 
 TEST(FramePacerSchedule, ComingBackAfterALongAbsenceRestarts) {

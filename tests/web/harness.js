@@ -424,7 +424,7 @@ async function rates(page, ms) {
 // What the gate decides, frame by frame, for the page's clock readings:
 // the game's counter as SDL makes it from performance.now (seconds and
 // nanoseconds, as Emscripten's clock_gettime splits the reading), and the
-// schedule of timing/FrameGate.cpp at 60 passes a second. Returns, per
+// schedule it mirrors, src/timing/FrameGate.cpp on FrameSchedule.cpp, at 60 a second. Returns, per
 // frame, whether a pass was due.
 function gateDecisions(readings, passesPerSecond = 60) {
   const period = Math.floor(1e9 / passesPerSecond);
