@@ -59,7 +59,7 @@ for arg in "$@"; do
       ;;
     @present_counter)
       counter=${KESTRIVAL_WINE_PRESENT_COUNTER:-}
-      [ -r "$counter" ] || { echo "FAIL: KESTRIVAL_WINE_PRESENT_COUNTER names no stand-in SDL2.dll" >&2; exit 1; }
+      [ -r "$counter" ] || fail "KESTRIVAL_WINE_PRESENT_COUNTER names no stand-in SDL2.dll"
       mv "$folder/SDL2.dll" "$folder/SDL2real.dll"
       cp "$counter" "$folder/SDL2.dll"
       arg="$folder/SDL2.dll"
