@@ -11,7 +11,7 @@
 // With a pause, each frame's loads are followed by a Sleep of that many
 // milliseconds, as the game's frames are paced (its CPU figure is then the
 // one to read; the wall times include the pauses).
-// Run from the folder that holds res/ (under Wine: tests/wine/wine-run).
+// Run from the folder that holds res/ (under Wine: tests/support/wine-run).
 #include "assets/RegularFile.h"
 
 #include <windows.h>

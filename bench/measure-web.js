@@ -13,8 +13,8 @@
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const h = require("../tests/web/harness");
-const { playToTheEnd } = require("../tests/web/road");
+const h = require("../tests/support/harness");
+const { playToTheEnd } = require("../tests/support/road");
 const { serveForLoads } = require("./load-server");
 const { treeTicks, ticksSince, settle } = require("./process-cpu");
 

@@ -8,7 +8,7 @@
 # prefix outside the home puts the launcher in games/, as the package does.
 set -u
 . "$(dirname "$0")/layout.sh"
-. "$(dirname "$0")/title-screen.sh"
+. "$(dirname "$0")/title-screen-check.sh"
 need $LAYOUT_TOOLS
 scratch=$1
 home="$scratch/home"

@@ -138,7 +138,7 @@ while read -r number rest; do
     why=${rest##* (}
     why=${why%)}
     if [ "$why" != Skipped ]; then
-        echo "FAIL: $test_name did not run: $why" >&2
+        problem "$test_name did not run: $why"
         unexplained=$((unexplained + 1))
         continue
     fi
@@ -153,7 +153,7 @@ while read -r number rest; do
         }
         END { if (found) print found }' "$log" | head -n 1)
     if [ -z "$reason" ]; then
-        echo "FAIL: $test_name was skipped without saying why" >&2
+        problem "$test_name was skipped without saying why"
         unexplained=$((unexplained + 1))
     else
         echo "skipped: $test_name: $reason"

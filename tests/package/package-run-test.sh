@@ -4,7 +4,7 @@
 # screen, and Escape ends the game with status 0.
 set -u
 . "$(dirname "$0")/layout.sh"
-. "$(dirname "$0")/title-screen.sh"
+. "$(dirname "$0")/title-screen-check.sh"
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package in $DEB_DIR"

@@ -6,7 +6,7 @@
 # Skips outside a git checkout (an unpacked tarball has no history to pack).
 set -u
 . "$(dirname "$0")/layout.sh"
-. "$(dirname "$0")/title-screen.sh"
+. "$(dirname "$0")/title-screen-check.sh"
 scratch=$1
 command -v git >/dev/null && [ "$(git -C "$SOURCE_DIR" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$SOURCE_DIR" && pwd -P)" ] ||
     { echo "SKIP: $SOURCE_DIR is not a git checkout"; exit 77; }

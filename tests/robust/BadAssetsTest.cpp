@@ -221,7 +221,7 @@ protected:
     // The scene drawn from the good files with the named pictures made
     // invisible; the font stays good.
     static std::unique_ptr<Frames> standIn(const std::set<std::string>& hidden) {
-        TempDir dir;
+        ScratchDir dir;
         copyGoodRes(dir.path());
         for (const std::string& name : hidden) {
             if (!isFont(name)) {
@@ -273,7 +273,7 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
     const std::unique_ptr<Frames> good = standIn({});
     const std::unique_ptr<Frames> expected = standIn(broken);
 
-    TempDir dir;
+    ScratchDir dir;
     copyGoodRes(dir.path());
     for (const std::string& name : broken) {
         breakFile(goodRes, dir.path() / "res", name, fault);
@@ -506,8 +506,8 @@ void expectSameScreens(const Frames& frames, const Frames& expected) {
 class OtherGoodForms : public ::testing::TestWithParam<GoodForm> {};
 
 TEST_P(OtherGoodForms, DrawAsTheOriginals) {
-    TempDir good;
-    TempDir other;
+    ScratchDir good;
+    ScratchDir other;
     for (const fs::path& dir : {good.path(), other.path()}) {
         fs::create_directories(dir / "res");
         for (const std::string& name : assetNames()) {
@@ -531,8 +531,8 @@ TEST_P(OtherGoodForms, DrawAsTheOriginals) {
 // folder, say): links to good files, and links to links, draw every screen
 // as the files themselves do, with nothing on stderr.
 TEST(LinkedFiles, DrawAsTheOriginals) {
-    TempDir good;
-    TempDir linked;
+    ScratchDir good;
+    ScratchDir linked;
     fs::create_directories(good.path() / "res");
     fs::create_directories(linked.path() / "res");
     fs::create_directories(linked.path() / "elsewhere");

@@ -625,35 +625,9 @@ void writeTransparentPng(const fs::path& path) {
     saveSurface(surface, path, false);
 }
 
-namespace {
-
-// A name no other folder or file in the temporary folder has yet.
-fs::path freshTempPath(const char* stem) {
-    static std::mt19937_64 generator(std::random_device{}());
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate =
-            fs::temp_directory_path() / (stem + std::to_string(generator() % 1000000000000ull));
-        std::error_code error;
-        if (fs::create_directory(candidate, error)) {
-            return candidate;
-        }
-    }
-    throw std::runtime_error("cannot make a temporary folder");
-}
-
-} // namespace
-
-TempDir::TempDir() : path_(freshTempPath("kestrival-robust-")) {}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-}
-
 StderrCapture::StderrCapture() {
-    // The folder is this capture's own; the file in it is removed with it.
-    folder_ = freshTempPath("kestrival-stderr-");
-    file_ = (folder_ / "stderr.txt").string();
+    // The folder is this capture's own; the file in it goes with it.
+    file_ = folder_.file("stderr.txt");
     FILE* file = std::fopen(file_.c_str(), "wb");
     if (file == nullptr) {
         throw std::runtime_error("cannot open " + file_);
@@ -676,8 +650,6 @@ std::string StderrCapture::finish() {
         close(savedFd_);
         const Bytes bytes = readBytes(file_);
         text_.assign(bytes.begin(), bytes.end());
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
     }
     return text_;
 }

@@ -3,6 +3,8 @@
 // Makes broken copies of the game's asset files at test time, from code, so
 // no binary of unknown origin is ever committed. Every maker is deterministic.
 
+#include "ScratchDir.h"
+
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -97,19 +99,6 @@ void breakFile(const fs::path& goodDir, const fs::path& dir, const std::string& 
 // the element were left out.
 void writeTransparentPng(const fs::path& path);
 
-// A fresh temporary folder, removed with everything in it on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
 // Collects what is written to stderr (fd 2) while it lives.
 class StderrCapture {
 public:
@@ -122,7 +111,7 @@ public:
 
 private:
     int savedFd_ = -1;
-    fs::path folder_;
+    ScratchDir folder_{"kestrival-stderr-"};
     std::string file_;
     bool finished_ = false;
     std::string text_;

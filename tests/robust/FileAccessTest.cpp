@@ -36,7 +36,7 @@ struct Opened {
 };
 
 TEST(FileAccess, AFileWrittenWhileOpenShowsItsNewEnd) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir.path() / "growing.png";
     writeText(path, "12345");
     const Opened file(path);
@@ -55,7 +55,7 @@ TEST(FileAccess, AFileWrittenWhileOpenShowsItsNewEnd) {
 }
 
 TEST(FileAccess, AFolderAndAMissingFileAreToldApart) {
-    TempDir dir;
+    ScratchDir dir;
     fs::create_directory(dir.path() / "folder.png");
     const std::string folder = (dir.path() / "folder.png").u8string();
     FileStatus status;
@@ -73,7 +73,7 @@ TEST(FileAccess, AFolderAndAMissingFileAreToldApart) {
 }
 
 TEST(FileAccess, AFolderNamedOutsideAsciiIsRead) {
-    TempDir dir;
+    ScratchDir dir;
     const fs::path folder = dir.path() / fs::u8path(u8"Spi\u00e4le \u0416 \u6e38\u620f");
     fs::create_directory(folder);
     writeText(folder / "heart.png", "abc");

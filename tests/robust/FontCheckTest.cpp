@@ -353,7 +353,7 @@ TEST_P(FontCheck, RefusesADamagedFontWithItsReasonAndOneLine) {
     }
     EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << "reason: " << reason;
 
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = (dir.path() / "bad.ttf").string();
     writeBytes(path, bytes);
     resetAssetWarnings();
@@ -380,7 +380,7 @@ TEST(FontCheckOnTheGameFont, AnEmptyLastTableLoadsAndDrawsAsTheFont) {
     const Bytes extended = font::file(tables);
     ASSERT_EQ(font::read32(extended, font::recordOf(extended, "zzzz") + 8), extended.size());
 
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir.path() / "font.ttf";
     writeBytes(path, extended);
     Canvas expected;

@@ -87,7 +87,7 @@ std::string onlyLineOfLoading(Canvas& canvas, const std::string& path) {
 }
 
 TEST(HostileNames, AMissingFileOfAnyNameGivesOneLine) {
-    robust::TempDir folder;
+    ScratchDir folder;
     Canvas canvas;
     for (const Hostile& row : hostileNames()) {
         SCOPED_TRACE(row.label);
@@ -102,7 +102,7 @@ TEST(HostileNames, AMissingFileOfAnyNameGivesOneLine) {
 
 #ifndef _WIN32
 TEST(HostileNames, ALinkToAnyNameGivesOneLine) {
-    robust::TempDir folder;
+    ScratchDir folder;
     Canvas canvas;
     int n = 0;
     for (const Hostile& row : hostileNames()) {

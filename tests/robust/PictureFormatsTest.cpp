@@ -162,7 +162,7 @@ class GoodPicture : public ::testing::TestWithParam<GoodCase> {};
 TEST_P(GoodPicture, LoadsQuietlyAndDrawsItsPixels) {
     const png::Picture& picture = GetParam().picture;
     const Bytes bytes = GetParam().fileOf ? GetParam().fileOf(picture) : png::encode(picture);
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir.path() / "picture.png";
     writeBytes(path, bytes);
 
@@ -710,7 +710,7 @@ TEST_P(BadPicture, IsRefusedWithItsReasonAndOneLine) {
     EXPECT_TRUE(checked.transparency.empty());
     EXPECT_TRUE(checked.rows.empty());
 
-    TempDir dir;
+    ScratchDir dir;
     const std::string path = (dir.path() / "bad.png").string();
     writeBytes(path, bytes);
     Canvas canvas(32, 32);
@@ -747,7 +747,7 @@ TEST(PictureFileSize, SixteenMiBLoadsAndOneByteMoreIsRefused) {
         const Bytes file = png::file(chunks);
         ASSERT_EQ(file.size(), size);
 
-        TempDir dir;
+        ScratchDir dir;
         const std::string path = (dir.path() / "padded.png").string();
         writeBytes(path, file);
         Canvas canvas(32, 32);
@@ -808,7 +808,7 @@ TEST(PictureExtras, ChunksTheDecoderWouldWarnAboutAreLeftOut) {
     }
     EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
 
-    TempDir dir;
+    ScratchDir dir;
     const fs::path path = dir.path() / "extras.png";
     writeBytes(path, file);
     Canvas canvas(32, 32);

@@ -52,7 +52,7 @@ GameRun runAndSignal(const fs::path& dir, int signal) {
     }
     envp.push_back(nullptr);
 
-    TempDir logs;
+    ScratchDir logs;
     const fs::path errorPath = logs.path() / "stderr";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -115,7 +115,7 @@ class Signals : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Signals, EndTheGameThroughItsShutdown) {
     const Case& c = GetParam();
-    TempDir dir;
+    ScratchDir dir;
     fs::path where = fs::current_path(); // the build folder, with the good res/
     if (c.brokenRes) {
         fs::create_directories(dir.path() / "res");

@@ -6,19 +6,16 @@
 
 #include "Canvas.h"
 #include "Lines.h"
+#include "ScratchDir.h"
 
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 inline SDL_Event keyEvent(Uint32 type, SDL_Keycode sym, Uint8 repeat = 0) {
     SDL_Event event{};
@@ -85,37 +82,27 @@ inline int textMismatches(const Canvas& canvas, TTF_Font* font, const std::strin
 // game's font in res/, and goes back to the build folder afterwards.
 class ScratchWorkingDirectory {
 public:
-    explicit ScratchWorkingDirectory(bool withFont) {
-        char* cwd = getcwd(nullptr, 0);
-        home = cwd;
-        std::free(cwd);
-        char pattern[] = "/tmp/kestrival-assets-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            ADD_FAILURE() << "cannot make a scratch folder";
-            return;
-        }
-        scratch = pattern;
+    explicit ScratchWorkingDirectory(bool withFont) : home(std::filesystem::current_path()) {
         if (withFont) {
-            mkdir((scratch + "/res").c_str(), 0700);
-            std::ifstream from(home + "/res/font.ttf", std::ios::binary);
-            std::ofstream to(scratch + "/res/font.ttf", std::ios::binary);
+            std::filesystem::create_directory(scratch.path() / "res");
+            std::ifstream from(home / "res" / "font.ttf", std::ios::binary);
+            std::ofstream to(scratch.path() / "res" / "font.ttf", std::ios::binary);
             to << from.rdbuf();
             EXPECT_TRUE(from.good() && to.good()) << "cannot copy the font";
         }
-        EXPECT_EQ(chdir(scratch.c_str()), 0);
+        std::error_code error;
+        std::filesystem::current_path(scratch.path(), error);
+        EXPECT_FALSE(error) << "cannot enter " << scratch.path();
     }
     ~ScratchWorkingDirectory() {
-        EXPECT_EQ(chdir(home.c_str()), 0);
-        if (!scratch.empty()) {
-            std::remove((scratch + "/res/font.ttf").c_str());
-            rmdir((scratch + "/res").c_str());
-            rmdir(scratch.c_str());
-        }
+        std::error_code error;
+        std::filesystem::current_path(home, error);
+        EXPECT_FALSE(error) << "cannot go back to " << home;
     }
     ScratchWorkingDirectory(const ScratchWorkingDirectory&) = delete;
     ScratchWorkingDirectory& operator=(const ScratchWorkingDirectory&) = delete;
 
 private:
-    std::string home;
-    std::string scratch;
+    std::filesystem::path home;
+    ScratchDir scratch; // removed once the destructor has left it
 };

@@ -8,6 +8,11 @@
 #
 # What a test keeps for a reader (its last screenshot, the game's stderr)
 # it prints from a function named fail_details, if it defines one.
+#
+# This is the tests' one fail: a test prints no FAIL line of its own. Where
+# a test or a measurement also sources scripts/lib/common.sh, it sources
+# this after it, and this fail, which says FAIL as a test must, replaces the
+# scripts' one.
 
 PROBLEMS=0
 

@@ -16,6 +16,7 @@
 # LOOPS_PER_CORE sets the loops (default 3). The loops are this script's
 # own and end with it.
 set -u
+source "$(dirname "$0")/../support/fail.sh"
 [ $# -gt 0 ] || { echo "usage: tests/timing/under-load.sh COMMAND..." >&2; exit 2; }
 loops=$((${LOOPS_PER_CORE:-3} * $(nproc)))
 pids=()
@@ -39,12 +40,9 @@ stop
 pids=()
 results=$(grep -E '^ *[0-9]+/[0-9]+ Test +#[0-9]+: ' "$output")
 rm -f "$output"
-[ -n "$results" ] || { echo "FAIL: the command ran no test"; exit 1; }
+[ -n "$results" ] || fail "the command ran no test"
 total=$(wc -l <<<"$results")
 skipped=$(grep -c '\*\*\*Skipped' <<<"$results")
 echo "under-load: $skipped of $total timed tests skipped with three busy loops per core"
-if [ "$skipped" -ne "$total" ]; then
-  echo "FAIL: under load these were not skipped:"
-  grep -v '\*\*\*Skipped' <<<"$results"
-  exit 1
-fi
+[ "$skipped" -eq "$total" ] ||
+  fail "under load these were not skipped:"$'\n'"$(grep -v '\*\*\*Skipped' <<<"$results")"

@@ -3,8 +3,8 @@
 // see the screens.
 "use strict";
 
-const h = require("./harness");
-const { playToTheEnd } = require("./road");
+const h = require("../support/harness");
+const { playToTheEnd } = require("../support/road");
 
 // While `key` is held, the player's x at every present, with the present's
 // time: read on the top row of its outline only, so the reading costs the

@@ -13,7 +13,7 @@
 // do not depend on the machine.
 "use strict";
 
-const h = require("./harness");
+const h = require("../support/harness");
 
 const mode = process.argv[2] || "default";
 

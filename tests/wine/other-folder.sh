@@ -10,7 +10,7 @@ set -u
 GAME=$1
 SHOTS=$2
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../desktop/window_test.sh"
+source "$here/../support/window-test.sh"
 
 elsewhere="$SHOTS/elsewhere"
 moved="$SHOTS/Spiele für Öfen/ケストレル"

@@ -12,7 +12,7 @@ set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/common.sh"
 repo=$KESTRIVAL_ROOT
 cd "$repo"
-source tests/wine/wine.sh
+source tests/support/wine.sh
 
 zip=$(scripts/package-windows --tests | tail -n 1)
 build="${KESTRIVAL_WINDOWS_BUILD:-$repo/build-windows}"
@@ -49,7 +49,7 @@ start=$SECONDS
 log="$scratch/unit-start.log"
 WINEPREFIX="$scratch/unit" wineserver -p </dev/null >"$log" 2>&1 ||
   { cat "$log" >&2; fail "the Wine server of the unit tests did not start"; }
-env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/wine/wine-run cmd /c exit </dev/null >>"$log" 2>&1 ||
+env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/support/wine-run cmd /c exit </dev/null >>"$log" 2>&1 ||
   { cat "$log" >&2; fail "a first program in the unit tests' prefix failed"; }
 say "the unit tests' Wine server and services up in $((SECONDS - start)) s"
 

@@ -13,7 +13,7 @@ GAME=$1
 WINDOW_ICON=$2
 ICONS=$3
 SHOTS=$4
-source "$(dirname "$0")/../desktop/window_test.sh"
+source "$(dirname "$0")/../support/window-test.sh"
 
 start_on_title
 [ "$(xdotool search --onlyvisible --name '^Kestrival$' | wc -l)" -eq 1 ] ||

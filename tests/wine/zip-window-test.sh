@@ -10,7 +10,7 @@
 # starts kestrival.exe under Wine. An argument "@close_window" or
 # "@window_icon" is replaced by that X tool of the tests, built here for the
 # host. An argument "@present_counter" puts the stand-in SDL2.dll that counts
-# the game's presents (tests/wine/PresentCounter.cpp, named by
+# the game's presents (tests/wine/PresentCounterDll.cpp, named by
 # KESTRIVAL_WINE_PRESENT_COUNTER) beside this test's copy of the exe, with
 # SDL's own DLL renamed SDL2real.dll, and is replaced by its path. The Wine
 # prefix is KESTRIVAL_WINE_WINDOW_PREFIX (tests/wine/
@@ -23,7 +23,7 @@ zip=$1
 shots=$2
 script=$3
 shift 3
-source "$here/wine.sh"
+source "$here/../support/wine.sh"
 source "$here/../support/fail.sh"
 
 prefix=${KESTRIVAL_WINE_WINDOW_PREFIX:-}
@@ -37,7 +37,7 @@ unzip -q "$zip" -d "$shots/unpacked"
 folder=$(find "$shots/unpacked" -mindepth 1 -maxdepth 1 -type d)
 [ -e "$folder/kestrival.exe" ] || fail "the zip holds no kestrival.exe in one folder"
 # The tests of the step-rate test run it on an exe with a fault planted
-# (tests/timing/PlantedGame.cmake) in place of the zip's.
+# (tests/support/PlantedGame.cmake) in place of the zip's.
 if [ -n "${KESTRIVAL_WINE_PLANTED_EXE:-}" ]; then
   cp "$KESTRIVAL_WINE_PLANTED_EXE" "$folder/kestrival.exe"
 fi
@@ -59,7 +59,7 @@ for arg in "$@"; do
       ;;
     @present_counter)
       counter=${KESTRIVAL_WINE_PRESENT_COUNTER:-}
-      [ -r "$counter" ] || { echo "FAIL: KESTRIVAL_WINE_PRESENT_COUNTER names no stand-in SDL2.dll" >&2; exit 1; }
+      [ -r "$counter" ] || fail "KESTRIVAL_WINE_PRESENT_COUNTER names no stand-in SDL2.dll"
       mv "$folder/SDL2.dll" "$folder/SDL2real.dll"
       cp "$counter" "$folder/SDL2.dll"
       arg="$folder/SDL2.dll"

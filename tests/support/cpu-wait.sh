@@ -38,7 +38,7 @@ cpu_wait_start() {
   CPU_WAIT_PIDS=()
   CPU_WAIT_DELAYS=()
   for pid in "$@"; do
-    delay=$(run_delay "$pid") || { echo "cpu_wait.sh: no /proc/$pid/schedstat" >&2; return 1; }
+    delay=$(run_delay "$pid") || { echo "cpu-wait.sh: no /proc/$pid/schedstat" >&2; return 1; }
     CPU_WAIT_PIDS+=("$pid")
     CPU_WAIT_DELAYS+=("$delay")
   done
@@ -52,7 +52,7 @@ cpu_wait_measure() {
   local what=$1 now=$EPOCHREALTIME i delay limit share over=1 worstShare=-1 worstPid="" worstDelay=0 worstLimit=0
   for i in "${!CPU_WAIT_PIDS[@]}"; do
     delay=$(run_delay "${CPU_WAIT_PIDS[$i]}") || {
-      echo "cpu_wait.sh: process ${CPU_WAIT_PIDS[$i]} ended during the window" >&2
+      echo "cpu-wait.sh: process ${CPU_WAIT_PIDS[$i]} ended during the window" >&2
       return 2
     }
     delay=$((delay - CPU_WAIT_DELAYS[i]))

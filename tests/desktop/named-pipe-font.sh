@@ -4,12 +4,12 @@
 # once what the file is, and both Escape and closing the window end it at
 # once with status 0.
 #
-# named_pipe_font.sh GAME CLOSE_WINDOW SHOTS   (run from the folder that holds res/)
+# named-pipe-font.sh GAME CLOSE_WINDOW SHOTS   (run from the folder that holds res/)
 set -u
 GAME=$1
 CLOSE_WINDOW=$2
 SHOTS=$3
-source "$(dirname "$0")/window_test.sh"
+source "$(dirname "$0")/../support/window-test.sh"
 
 folder=$(mktemp -d) || fail "no temporary folder"
 trap 'xvfb_stop; rm -rf "$folder"' EXIT

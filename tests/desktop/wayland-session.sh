@@ -5,14 +5,14 @@
 # with status 0 when the compositor goes away, and, once its socket is gone,
 # status 1 and the game's one line.
 #
-# wayland_session.sh GAME APP_ID SHOTS   (run from the folder that holds res/,
-#                                         through wayland_test.sh)
+# wayland-session.sh GAME APP_ID SHOTS   (run from the folder that holds res/,
+#                                         through wayland-test.sh)
 set -u
 GAME=$1
 APP_ID=$2
 SHOTS=$3
-source "$(dirname "$0")/window_test.sh"
-[ "${KESTRIVAL_TEST_DISPLAY:-}" = wayland ] || fail "run this through wayland_test.sh"
+source "$(dirname "$0")/../support/window-test.sh"
+[ "${KESTRIVAL_TEST_DISPLAY:-}" = wayland ] || fail "run this through wayland-test.sh"
 
 xvfb_start -ardelay 10000 || fail "weston did not start"
 

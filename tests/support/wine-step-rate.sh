@@ -2,10 +2,10 @@
 # movement key moves the player 10 pixels per step, so the speed of its
 # hitbox outline (H on) across the window, in pixels per second, is ten
 # times the step rate. Works on any build of the game, since nothing but
-# screenshots is used (the frame counter of bench/ cannot be preloaded into
-# a program that runs under Wine).
+# screenshots is used (the preloaded present counter cannot reach a program
+# that runs under Wine).
 #
-# Source after tests/desktop/xvfb.sh, with the game on the playing field,
+# Source after tests/support/xvfb.sh, with the game on the playing field,
 # the outlines shown and the pointer in the window.
 #
 #   step_rate_legs N DIR   holds D, then A, N times in all, each until the
@@ -74,6 +74,6 @@ step_rate_legs() {
     step_rate_grab "$key" "$dir/leg$leg"
   done
   for leg in $(seq "$legs"); do
-    step_rate_fit "$dir/leg$leg" || echo "step-rate.sh: leg $leg had too few moving grabs" >&2
+    step_rate_fit "$dir/leg$leg" || echo "wine-step-rate.sh: leg $leg had too few moving grabs" >&2
   done
 }

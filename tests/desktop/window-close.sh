@@ -3,14 +3,14 @@
 # happens. The close is the message a window manager sends for the close
 # button, which SDL turns into its quit event; no signal is used.
 #
-# window_close.sh GAME CLOSE_WINDOW title|field|ending SHOTS
+# window-close.sh GAME CLOSE_WINDOW title|field|ending SHOTS
 #   (run from the folder that holds res/)
 set -u
 GAME=$1
 CLOSE_WINDOW=$2
 SCREEN=$3
 SHOTS=$4
-source "$(dirname "$0")/window_test.sh"
+source "$(dirname "$0")/../support/window-test.sh"
 
 start_on_title
 

@@ -4,11 +4,11 @@
 # with no control byte: the target is shown escaped, the title is drawn
 # without its prompt, and Escape ends the game with status 0.
 #
-# hostile_link_name.sh GAME SHOTS   (run from the folder that holds res/)
+# hostile-link-name.sh GAME SHOTS   (run from the folder that holds res/)
 set -u
 GAME=$1
 SHOTS=$2
-source "$(dirname "$0")/window_test.sh"
+source "$(dirname "$0")/../support/window-test.sh"
 
 folder=$(mktemp -d) || fail "no temporary folder"
 trap 'xvfb_stop; rm -rf "$folder"' EXIT

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Runs a window test with the game on native Wayland (weston.sh), then checks
+# Runs a window test with the game on native Wayland (tests/support/weston.sh), then checks
 # that the game's stderr holds only the game's own lines: on a working
 # desktop the libraries it loads have nothing to say.
 #
-#   wayland_test.sh SHOTS SCRIPT ARGS...   (SCRIPT runs as SCRIPT ARGS... SHOTS,
+#   wayland-test.sh SHOTS SCRIPT ARGS...   (SCRIPT runs as SCRIPT ARGS... SHOTS,
 #                                           from the folder that holds res/)
 set -u
 source "$(dirname "$0")/../support/fail.sh"

@@ -8,8 +8,8 @@
 # straight on the X display (weston.sh).
 
 source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/title_check.sh"
-source "$(dirname "${BASH_SOURCE[0]}")/../support/fail.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/title-check.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/fail.sh"
 tools="Xvfb xdotool import convert awk"
 # KESTRIVAL_TEST_DISPLAY=wayland: the same test with the game on weston.
 if [ "${KESTRIVAL_TEST_DISPLAY:-x11}" = wayland ]; then
@@ -48,7 +48,7 @@ is_colour() { # FILE X Y "R G B"
   [ "$(pixel "$1" "$2" "$3")" = "$4" ]
 }
 
-# The title screen (title_check.sh); without-prompt when the font is not
+# The title screen (title-check.sh); without-prompt when the font is not
 # to be had. When it never came, TITLE_PROBLEM says what the last picture
 # lacked.
 title_shown() {

@@ -1,28 +1,28 @@
 #!/usr/bin/env bash
 # Holding D on the playing field: the game takes 60 steps a second, within
 # 1%, and each step moves the player 10 pixels. The steps are counted inside
-# the game by the present counter of bench/ (one present per step on the
+# the game by the present counter of tests/support/ (one present per step on the
 # field), over a few seconds while D is held, on the game's own clock: the
 # time of the first and the last present counted. A compositor shows the
 # game's frames on its own repaint clock, late by a drifting part of a frame
 # and now and then doubled or dropped, so screenshots here only tell how far
 # the player went between two counts, never how fast. When the machine kept
 # the game waiting for a CPU over the counted seconds, the test is skipped
-# with the figures (tests/timing/cpu_wait.sh).
+# with the figures (tests/support/cpu-wait.sh).
 #
-# present_rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/)
+# present-rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/)
 #
 # COUNTER is libkestrival_present_counter.so, preloaded into the game. Under
 # Wine, where a preload does not reach a Windows program, it is the stand-in
-# SDL2.dll of tests/wine/PresentCounter.cpp, already beside the game's exe
+# SDL2.dll of tests/wine/PresentCounterDll.cpp, already beside the game's exe
 # (tests/wine/zip-window-test.sh puts it there): it writes a line per
 # present, which count_presents reads instead of asking for one.
 set -u
 GAME=$1
 COUNTER=$2
 SHOTS=$3
-source "$(dirname "$0")/window_test.sh"
-source "$(dirname "$0")/../timing/cpu_wait.sh"
+source "$(dirname "$0")/../support/window-test.sh"
+source "$(dirname "$0")/../support/cpu-wait.sh"
 PRESENT_LOG=$SHOTS/presents.log
 HELD_SECONDS=3
 # How many frames a screenshot may lag the present that drew it: the

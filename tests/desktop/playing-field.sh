@@ -7,11 +7,11 @@
 # Opponents come at random and may cross the player or cost a heart; every
 # check retries for a few seconds, so a passing opponent only delays it.
 #
-# playing_field.sh GAME SHOTS   (run from the folder that holds res/)
+# playing-field.sh GAME SHOTS   (run from the folder that holds res/)
 set -u
 GAME=$1
 SHOTS=$2
-source "$(dirname "$0")/window_test.sh"
+source "$(dirname "$0")/../support/window-test.sh"
 
 start_on_title
 

@@ -9,8 +9,8 @@
 # entry (docks group the two by it), then presses Escape, which must end the
 # game with status 0. Each fault is a problem (tests/support/fail.sh);
 # returns 77 when a tool it needs is missing. The screenshot waits for the
-# game's own frames, counted by the present counter of bench/
-# (PRESENT_COUNTER, preloaded), not for a time: a busy machine only makes
+# game's own frames, counted by the present counter
+# (tests/support/PresentCounterPreload.cpp as PRESENT_COUNTER, preloaded), not for a time: a busy machine only makes
 # the wait longer.
 
 title_screen_check() {
@@ -21,7 +21,7 @@ title_screen_check() {
         command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; return 77; }
     done
     . "$XVFB_HELPERS" || { problem "cannot read $XVFB_HELPERS"; return 1; }
-    . "$SOURCE_DIR/tests/desktop/title_check.sh" || { problem "cannot read the title check"; return 1; }
+    . "$SOURCE_DIR/tests/support/title-check.sh" || { problem "cannot read the title check"; return 1; }
     [ -r "$PRESENT_COUNTER" ] ||
         { problem "no present counter at $PRESENT_COUNTER (build its target, kestrival_present_counter)"; return 1; }
     mkdir -p "$scratch"

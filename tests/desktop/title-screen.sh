@@ -4,11 +4,11 @@
 # Escape ends the program cleanly. With KESTRIVAL_EXPECT_APP_ID set, the X
 # window's WM_CLASS must be that name.
 #
-# title_screen.sh GAME SHOTS   (run from the folder that holds res/)
+# title-screen.sh GAME SHOTS   (run from the folder that holds res/)
 set -u
 GAME=$1
 SHOTS=$2
-source "$(dirname "$0")/window_test.sh"
+source "$(dirname "$0")/../support/window-test.sh"
 
 start_on_title
 if [ -n "${KESTRIVAL_EXPECT_APP_ID:-}" ]; then
