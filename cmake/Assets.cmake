@@ -19,6 +19,8 @@
 #   KESTRIVAL_ICON_FILES        the icons, in the order of KESTRIVAL_ICON_SIZES
 #   KESTRIVAL_ICON_FILE         the 32-pixel one, where one icon is wanted
 #   KESTRIVAL_ICON_ICO          the Windows icon file holding every size
+#   KESTRIVAL_WEB_ICON_SIZES    the larger sizes the page's manifest names (192, 512)
+#   KESTRIVAL_WEB_ICON_FILES    those icons, icons/<size>/kestrival.png, in that order
 #   KESTRIVAL_FONT_SOURCE       the font file that res/font.ttf is made from
 #   KESTRIVAL_FONT_SUBSET       whether res/font.ttf is cut down from it
 #   KESTRIVAL_FONT_PACKAGE      the Debian package that ships it
@@ -110,6 +112,11 @@ if(KESTRIVAL_ASSETS_FROM)
   endforeach()
   set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
   set(KESTRIVAL_ICON_ICO "${KESTRIVAL_ICON_DIR}/kestrival.ico")
+  set(KESTRIVAL_WEB_ICON_SIZES 192 512)
+  set(KESTRIVAL_WEB_ICON_FILES "")
+  foreach(_size IN LISTS KESTRIVAL_WEB_ICON_SIZES)
+    list(APPEND KESTRIVAL_WEB_ICON_FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
+  endforeach()
   add_custom_target(kestrival_assets ALL DEPENDS ${_kestrival_copies})
   # Only the art tool's own tests still build it.
   set_target_properties(make_art make_ico PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -171,6 +178,22 @@ add_custom_command(
   DEPENDS make_ico ${KESTRIVAL_ICON_FILES}
   COMMENT "Packing icons/kestrival.ico"
   VERBATIM)
+# The page's manifest names two larger sizes an installed page is shown at,
+# drawn from the same 32-pixel grid (6x and 16x); the desktop takes none.
+set(KESTRIVAL_WEB_ICON_SIZES 192 512)
+set(KESTRIVAL_WEB_ICON_FILES "")
+foreach(_size IN LISTS KESTRIVAL_WEB_ICON_SIZES)
+  math(EXPR _scale "${_size} / 32")
+  set(_out "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
+  add_custom_command(
+    OUTPUT "${_out}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${KESTRIVAL_ICON_DIR}/${_size}"
+    COMMAND make_art --scale ${_scale} "${KESTRIVAL_ART_DIR}/icon.txt" "${_out}"
+    DEPENDS make_art "${KESTRIVAL_ART_DIR}/icon.txt"
+    COMMENT "Drawing icons/${_size}/kestrival.png for the page"
+    VERBATIM)
+  list(APPEND KESTRIVAL_WEB_ICON_FILES "${_out}")
+endforeach()
 list(APPEND KESTRIVAL_ART_SOURCES "${KESTRIVAL_ART_DIR}/icon.txt" "${KESTRIVAL_ART_DIR}/icon-16.txt")
 unset(_scale)
 unset(_size)
@@ -206,7 +229,7 @@ endif()
 list(APPEND KESTRIVAL_ASSET_FILES "${KESTRIVAL_ASSET_DIR}/font.ttf")
 
 add_custom_target(kestrival_assets ALL
-  DEPENDS ${KESTRIVAL_ASSET_FILES} ${KESTRIVAL_ICON_FILES} "${KESTRIVAL_ICON_ICO}"
+  DEPENDS ${KESTRIVAL_ASSET_FILES} ${KESTRIVAL_ICON_FILES} ${KESTRIVAL_WEB_ICON_FILES} "${KESTRIVAL_ICON_ICO}"
   SOURCES ${KESTRIVAL_ART_SOURCES})
 
 unset(_src)
