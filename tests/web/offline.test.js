@@ -51,8 +51,13 @@ function makeRelease(label, into) {
   return into;
 }
 
-// Notes the mark of the program the page instantiates.
+// Notes the mark of the program the page instantiates, and whether the
+// browser compiled it while it downloaded.
 function releaseProbe() {
+  const streaming = WebAssembly.compileStreaming;
+  WebAssembly.compileStreaming = function (...args) {
+    return streaming.apply(this, args).then((module) => { window.__streamed = true; return module; });
+  };
   const real = WebAssembly.instantiate;
   WebAssembly.instantiate = function (source, ...rest) {
     if (source instanceof WebAssembly.Module) {
@@ -74,17 +79,34 @@ async function cacheNames(page) {
   return page.evaluate(() => caches.keys());
 }
 
-// Waits until the page's folder has an active worker and `name` is among the
-// caches (and `gone`, if given, is not).
-async function waitForCache(page, name, gone = null, timeoutMs = 30000) {
-  return h.waitFor(`the cache ${name}${gone ? ` in place of ${gone}` : ""}`, async () => {
-    const state = await page.evaluate(async () => {
+// Waits until the page's folder has an active worker and nothing installing,
+// and a cache of the folder holds every file the worker names (with the
+// release mark `label` in its index.html, if given); gives the folder's
+// caches then.
+async function waitForRelease(page, url, dir, label = null, timeoutMs = 30000) {
+  const want = workerOf(dir).files.map((f) => new URL(f, url).href);
+  let seen;
+  return h.waitFor(`release ${label || "as built"} kept`, async () => {
+    seen = await page.evaluate(async (url, want, label) => {
       const registration = await navigator.serviceWorker.getRegistration();
-      return registration && registration.active ? registration.active.state : "none";
-    });
-    const names = await cacheNames(page);
-    return state === "activated" && names.includes(name) && !(gone && names.includes(gone));
-  }, timeoutMs);
+      const state = !registration ? "none" : registration.installing || registration.waiting
+        ? "installing" : registration.active ? registration.active.state : "none";
+      const mine = (await caches.keys()).filter((n) => n.startsWith(`kestrival ${url} `));
+      let whole = false;
+      for (const name of mine) {
+        const cache = await caches.open(name);
+        const held = new Set((await cache.keys()).map((r) => r.url));
+        const html = await cache.match(url + "index.html");
+        whole = whole || (want.every((u) => held.has(u)) && !!html &&
+                          (!label || (await html.text()).includes(`content="${label}"`)));
+      }
+      return { state, mine: mine.sort(), whole };
+    }, url, want, label);
+    return seen.state === "activated" && seen.whole && seen.mine;
+  }, timeoutMs).catch((error) => {
+    throw new Error(`${error.message} (the worker: ${seen && seen.state}; the folder's caches: ` +
+                    `${seen && seen.mine.join(" | ")})`);
+  });
 }
 
 // A start of the page at url in a tab of its own (the one before closed):
@@ -112,18 +134,13 @@ async function offline(browser) {
     page = first.page;
     h.check("online, a program sent as application/octet-stream is compiled without streaming",
             first.log.problems.some((p) => fallback.test(p)), first.log.problems.join(" | "));
-    await waitForCache(page, name);
-    const kept = await page.evaluate(async (name) => {
-      const cache = await caches.open(name);
-      const program = await cache.match("kestrival.wasm");
-      return { files: (await cache.keys()).map((r) => r.url).sort(),
-               type: program && program.headers.get("Content-Type") };
-    }, name);
-    const want = workerOf(h.webDir).files.map((f) => new URL(f, server.url).href).sort();
-    h.check("the worker keeps every file of the page", kept.files.join() === want.join(),
-            kept.files.join(" "));
-    h.check("and keeps the program as application/wasm", kept.type === "application/wasm",
-            kept.type);
+    const kept = await waitForRelease(page, server.url, h.webDir);
+    h.check("the page's cache is named after its release", kept.join() === name, kept.join(" | "));
+    const type = await page.evaluate(async (name) => {
+      const program = await (await caches.open(name)).match("kestrival.wasm");
+      return program && program.headers.get("Content-Type");
+    }, kept[0]);
+    h.check("the worker keeps the program as application/wasm", type === "application/wasm", type);
     // A file the release does not hold goes to the host: its answer, not the page's HTML.
     const notHeld = await page.evaluate(() => fetch("kestrival-other.js").then((r) => r.text()));
     h.check("online, a file the cache does not hold comes from the host", notHeld === "not found\n",
@@ -135,8 +152,9 @@ async function offline(browser) {
   const again = await startAt(browser, server.url, page);
   page = again.page;
   console.log(`     offline start: the title screen ${again.ms} ms after the page was opened`);
-  h.check("offline, the page starts without streaming falling back",
-          !again.log.problems.some((p) => fallback.test(p)));
+  h.check("offline, the browser compiles the program while it loads, with no fallback",
+          !again.log.problems.some((p) => fallback.test(p)) &&
+          (await page.evaluate(() => window.__streamed === true)));
   await h.clickGame(page);
   await h.waitForScreen(page, "field", 5000);
   await page.keyboard.press("h");
@@ -157,10 +175,8 @@ async function update(browser, scratch) {
   const b = makeRelease("B", path.join(scratch, "B"));
   const server = await h.serve(a);
   try {
-    const nameA = cacheName(server.url, a), nameB = cacheName(server.url, b);
-    h.check("two releases have caches of their own", nameA !== nameB, nameA);
     let start = await startAt(browser, server.url);
-    await waitForCache(start.page, nameA);
+    const keptA = await waitForRelease(start.page, server.url, a, "A");
     // Another app on the same host, and the game under another folder.
     const others = ["another app", `kestrival ${server.url}elsewhere/ 0123456789abcdef0123`];
     await start.page.evaluate(async (names) => {
@@ -171,13 +187,14 @@ async function update(browser, scratch) {
     start = await startAt(browser, server.url, start.page);
     h.check("the first start after the new release runs the old one whole",
             (await marks(start.page)) === "A A A", await marks(start.page));
-    await waitForCache(start.page, nameB, nameA);
+    const keptB = await waitForRelease(start.page, server.url, b, "B");
     start = await startAt(browser, server.url, start.page);
     h.check("the next start runs the new release whole", (await marks(start.page)) === "B B B",
             await marks(start.page));
+    h.check("the new release is kept in one cache, the old one's gone",
+            keptB.length === 1 && !keptA.some((n) => keptB.includes(n)),
+            `before: ${keptA.join(" | ")}; after: ${keptB.join(" | ")}`);
     const names = await cacheNames(start.page);
-    h.check("the old release's cache is gone and the new one is there",
-            !names.includes(nameA) && names.includes(nameB), names.join(" | "));
     h.check("caches of other apps and of the game elsewhere stay",
             others.every((n) => names.includes(n)), names.join(" | "));
     h.check("no console errors or warnings", start.log.problems.length === 0,
