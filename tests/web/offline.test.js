@@ -187,7 +187,9 @@ async function update(browser, scratch) {
     start = await startAt(browser, server.url, start.page);
     h.check("the first start after the new release runs the old one whole",
             (await marks(start.page)) === "A A A", await marks(start.page));
+    const since = Date.now();
     const keptB = await waitForRelease(start.page, server.url, b, "B");
+    console.log(`     the new release was kept and in charge ${Date.now() - since} ms after that start`);
     start = await startAt(browser, server.url, start.page);
     h.check("the next start runs the new release whole", (await marks(start.page)) === "B B B",
             await marks(start.page));
