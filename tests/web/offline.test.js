@@ -214,6 +214,11 @@ async function withoutWorker(browser) {
     ["the worker's script is no script", { types: { ".js": "text/plain" } }, null],
     ["the browser has no service workers", {},
      () => { delete Navigator.prototype.serviceWorker; }],
+    // As Firefox does where the site's storage is refused.
+    ["the browser refuses service workers", {},
+     () => Object.defineProperty(Navigator.prototype, "serviceWorker", {
+       get() { throw new DOMException("The operation is insecure.", "SecurityError"); },
+     })],
   ];
   for (const [what, serveOptions, probe] of cases) {
     const server = await h.serve(h.webDir, serveOptions);
@@ -223,8 +228,11 @@ async function withoutWorker(browser) {
       });
       await h.clickGame(page);
       await h.waitForScreen(page, "field", 5000).catch(() => {});
-      const registered = await page.evaluate(async () => !!(navigator.serviceWorker &&
-        await navigator.serviceWorker.getRegistration()));
+      const registered = await page.evaluate(async () => {
+        let workers = null;
+        try { workers = navigator.serviceWorker; } catch (e) { return false; }
+        return !!(workers && await workers.getRegistration());
+      });
       h.check(`${what}: the game plays with no worker`, (await h.screen(page)) === "field" &&
               !registered);
       const notice = await page.evaluate(() => document.getElementById("notice").hidden);
