@@ -20,6 +20,8 @@
 #   KESTRIVAL_ICON_FILES        the icons, in the order of KESTRIVAL_ICON_SIZES
 #   KESTRIVAL_ICON_FILE         the 32-pixel one, where one icon is wanted
 #   KESTRIVAL_ICON_ICO          the Windows icon file holding every size
+#   KESTRIVAL_WEB_ICON_SIZES    the larger sizes the page's manifest names (192, 512)
+#   KESTRIVAL_WEB_ICON_FILES    those icons, icons/<size>/kestrival.png, in that order
 #   KESTRIVAL_FONT_SOURCE       the font file that res/font.ttf is made from
 #   KESTRIVAL_FONT_SUBSET       whether res/font.ttf is cut down from it
 #   KESTRIVAL_FONT_PACKAGE      the Debian package that ships it
@@ -82,6 +84,9 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kestrival_tab
 file(STRINGS "${_kestrival_table}" _kestrival_lines)
 set(_kestrival_rows "")
 set(KESTRIVAL_ICON_SIZES "")
+# The page's manifest names two larger sizes an installed page is shown at;
+# the desktop's icon files and the .ico take none of them.
+set(KESTRIVAL_WEB_ICON_SIZES 192 512)
 set(_rows_cpp "")
 set(_names_cpp "")
 foreach(_line IN LISTS _kestrival_lines)
@@ -106,7 +111,9 @@ foreach(_line IN LISTS _kestrival_lines)
   if(_file MATCHES "^res/([a-z_]+)\\.png$")
     string(APPEND _names_cpp "inline constexpr Picture ${CMAKE_MATCH_1}{\"./${_file}\", ${_width}, ${_height}};\n")
   elseif(_file MATCHES "^icons/([0-9]+)/kestrival\\.png$")
-    list(APPEND KESTRIVAL_ICON_SIZES ${CMAKE_MATCH_1})
+    if(NOT CMAKE_MATCH_1 IN_LIST KESTRIVAL_WEB_ICON_SIZES)
+      list(APPEND KESTRIVAL_ICON_SIZES ${CMAKE_MATCH_1})
+    endif()
   endif()
 endforeach()
 set(KESTRIVAL_PICTURE_DIR "${CMAKE_BINARY_DIR}/pictures")
@@ -163,6 +170,10 @@ if(KESTRIVAL_ASSETS_FROM)
   endforeach()
   set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
   set(KESTRIVAL_ICON_ICO "${KESTRIVAL_ICON_DIR}/kestrival.ico")
+  set(KESTRIVAL_WEB_ICON_FILES "")
+  foreach(_size IN LISTS KESTRIVAL_WEB_ICON_SIZES)
+    list(APPEND KESTRIVAL_WEB_ICON_FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
+  endforeach()
   add_custom_target(kestrival_assets ALL DEPENDS ${_kestrival_copies})
   # Only the art tool's own tests still build it.
   set_target_properties(make_art make_ico PROPERTIES EXCLUDE_FROM_ALL ON)
@@ -174,6 +185,7 @@ set(KESTRIVAL_ART_SOURCES "")
 set(KESTRIVAL_ASSET_FILES "")
 set(KESTRIVAL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
 set(KESTRIVAL_ICON_FILES "")
+set(KESTRIVAL_WEB_ICON_FILES "")
 set(_kestrival_drawn "")
 
 # Each row of the table drawn. The icon's sizes are whole-number enlargements
@@ -207,8 +219,12 @@ foreach(_row IN LISTS _kestrival_rows)
   endif()
   if(_file MATCHES "^res/")
     list(APPEND KESTRIVAL_ASSET_FILES "${_out}")
-  elseif(_file MATCHES "^icons/[0-9]+/kestrival\\.png$")
-    list(APPEND KESTRIVAL_ICON_FILES "${_out}")
+  elseif(_file MATCHES "^icons/([0-9]+)/kestrival\\.png$")
+    if(CMAKE_MATCH_1 IN_LIST KESTRIVAL_WEB_ICON_SIZES)
+      list(APPEND KESTRIVAL_WEB_ICON_FILES "${_out}")
+    else()
+      list(APPEND KESTRIVAL_ICON_FILES "${_out}")
+    endif()
   endif()
 endforeach()
 # The one size that stands for the icon where only one is wanted.

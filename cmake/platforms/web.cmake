@@ -7,7 +7,11 @@
 #                               links TARGET as the page's program: a .js, .wasm
 #                               and .data (res/ preloaded as /res, where
 #                               ./res/... opens) in KESTRIVAL_WEB_DIR (or DIR),
-#                               beside index.html and the icon as favicon.
+#                               beside index.html, the icon as favicon, the
+#                               manifest with its two icons and the service
+#                               worker (sw.js) that keeps them all offline.
+#   KESTRIVAL_WEB_PAGE_FILES    the page's files besides sw.js: what the worker
+#                               keeps, and all the folder may hold
 #   KESTRIVAL_WEB_DIR           ${CMAKE_BINARY_DIR}/web, the folder to serve
 #   KESTRIVAL_WEB_PAGE_LIMIT    the most bytes the page's four files (index.html,
 #                               kestrival.js, .wasm, .data) may take under
@@ -41,6 +45,12 @@ set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 set(KESTRIVAL_WEB_PAGE_LIMIT 247000)
 set(_kestrival_web_page "${PROJECT_SOURCE_DIR}/packaging/web/index.html")
 set(_kestrival_web_stable_id "${PROJECT_SOURCE_DIR}/cmake/WebPackageId.cmake")
+set(_kestrival_web_packaging "${PROJECT_SOURCE_DIR}/packaging/web")
+set(_kestrival_web_manifest "${_kestrival_web_packaging}/kestrival.webmanifest")
+set(_kestrival_web_worker "${_kestrival_web_packaging}/sw.js")
+set(_kestrival_web_worker_script "${PROJECT_SOURCE_DIR}/cmake/WebWorker.cmake")
+set(KESTRIVAL_WEB_PAGE_FILES index.html kestrival.js kestrival.wasm kestrival.data kestrival.png
+    kestrival.webmanifest kestrival-192.png kestrival-512.png)
 
 # The program is named kestrival whatever the target, as the page loads it;
 # the tests' planted faults have pages of their own.
@@ -78,14 +88,30 @@ function(kestrival_web_page target)
     COMMAND "${CMAKE_COMMAND}" "-DJS=$<TARGET_FILE_DIR:${target}>/kestrival.js"
             "-DDATA=$<TARGET_FILE_DIR:${target}>/kestrival.data" -P "${_kestrival_web_stable_id}"
     VERBATIM)
-  # The .data file holds res/: link again when a picture changes.
-  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KESTRIVAL_ASSET_FILES})
+  # Then the worker, from the finished files: its release names them all.
+  string(REPLACE ";" "," _kept "${KESTRIVAL_WEB_PAGE_FILES}")
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND "${CMAKE_COMMAND}" "-DDIR=${_dir}" "-DTEMPLATE=${_kestrival_web_worker}" "-DFILES=${_kept}"
+            -P "${_kestrival_web_worker_script}"
+    VERBATIM)
+  # The .data file holds res/: link again when a picture changes; and when
+  # any file of the page does, so that the worker is written again.
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KESTRIVAL_ASSET_FILES}
+    "${_kestrival_web_page}" "${_kestrival_web_manifest}" "${_kestrival_web_worker}"
+    "${_kestrival_web_worker_script}" "${KESTRIVAL_ICON_FILE}" ${KESTRIVAL_WEB_ICON_FILES})
+  list(GET KESTRIVAL_WEB_ICON_FILES 0 _icon_192)
+  list(GET KESTRIVAL_WEB_ICON_FILES 1 _icon_512)
   add_custom_command(
-    OUTPUT "${_dir}/index.html" "${_dir}/kestrival.png"
+    OUTPUT "${_dir}/index.html" "${_dir}/kestrival.png" "${_dir}/kestrival.webmanifest"
+           "${_dir}/kestrival-192.png" "${_dir}/kestrival-512.png"
     COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_page}" "${_dir}/index.html"
     COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_ICON_FILE}" "${_dir}/kestrival.png"
-    DEPENDS "${_kestrival_web_page}" "${KESTRIVAL_ICON_FILE}" kestrival_assets
-    COMMENT "Putting the page and its icon beside the program"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_manifest}" "${_dir}/kestrival.webmanifest"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_icon_192}" "${_dir}/kestrival-192.png"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_icon_512}" "${_dir}/kestrival-512.png"
+    DEPENDS "${_kestrival_web_page}" "${_kestrival_web_manifest}" "${KESTRIVAL_ICON_FILE}"
+            ${KESTRIVAL_WEB_ICON_FILES} kestrival_assets
+    COMMENT "Putting the page, its manifest and its icons beside the program"
     VERBATIM)
   add_custom_target(${target}_page DEPENDS "${_dir}/index.html")
   add_dependencies(${target} ${target}_page)

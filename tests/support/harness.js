@@ -26,15 +26,19 @@ const types = {
   ".wasm": "application/wasm",
   ".data": "application/octet-stream",
   ".png": "image/png",
+  ".webmanifest": "application/manifest+json",
 };
 
-// Serves dir; `missing` names files to answer with 404 as if absent (the
-// server's `missing` may be changed between pages).
-function serve(dir, { missing = [] } = {}) {
-  const served = { missing };
+// Serves dir; `missing` names files to answer with 404 as if absent, and
+// `types` gives content types by extension in place of the usual ones (the
+// server's `missing` and `dir` may be changed between pages, as a host's
+// files are replaced by a release).
+function serve(dir, { missing = [], types: own = {} } = {}) {
+  const served = { missing, dir };
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
     if (name === "") name = "index.html";
+    const dir = served.dir;
     const file = path.join(dir, name);
     if (served.missing.includes(name) || !file.startsWith(dir) || !fs.existsSync(file) ||
         !fs.statSync(file).isFile()) {
@@ -44,7 +48,7 @@ function serve(dir, { missing = [] } = {}) {
     }
     const body = fs.readFileSync(file);
     response.writeHead(200, {
-      "Content-Type": types[path.extname(file)] || "application/octet-stream",
+      "Content-Type": own[path.extname(file)] || types[path.extname(file)] || "application/octet-stream",
       "Content-Length": body.length,
       "Cache-Control": "no-store",
     });
