@@ -26,7 +26,7 @@ if(NOT _present STREQUAL _files)
   endif()
   message(FATAL_ERROR "The page's folder ${DIR} and the files its service worker keeps differ: "
                       "not kept: '${_extra}'; kept but not there: '${_missing}'. "
-                      "A file of the page belongs in KESTRIVAL_WEB_PAGE_FILES (cmake/Web.cmake).")
+                      "A file of the page belongs in KESTRIVAL_WEB_PAGE_FILES (cmake/platforms/web.cmake).")
 endif()
 
 set(_manifest "")
