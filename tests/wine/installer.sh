@@ -55,6 +55,9 @@ x86_64-w64-mingw32-objdump -f "$setup" | grep -q 'file format pei-x86-64' ||
 
 started=$SECONDS
 export WINEPREFIX="$SHOTS/prefix"
+# Wine names the prefix's user after USER: "player", whoever runs the test,
+# so the pages and their screenshots show no name of this machine's.
+export USER=player LOGNAME=player
 trap 'xvfb_stop; wine_end "$WINEPREFIX"; rm -rf "$WINEPREFIX"' EXIT
 wine_prefix_make "$WINEPREFIX" || fail "no Wine prefix"
 say_time() { echo "$1 ($((SECONDS - started)) s in)"; }
@@ -237,7 +240,7 @@ echo "my notes" >"$odd/Meine Notizen.txt"
 echo "a picture of mine" >"$odd/res/mine.png"
 PLAYER_DIR=$odd
 run "$odd_dir\\uninstall.exe" /S
-left=$(cd "$odd" 2>/dev/null && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ')
+left=$( (cd "$odd" 2>/dev/null && find . -mindepth 1 | LC_ALL=C sort | tr '\n' ' ') || true)
 [ "$left" = "./Meine Notizen.txt ./res ./res/mine.png " ] ||
   fail "after uninstalling, $odd_dir holds '${left:-nothing}', wanted the player's two files and res/"
 [ "$(cat "$odd/Meine Notizen.txt")" = "my notes" ] || fail "the player's file was changed"
