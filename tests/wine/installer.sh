@@ -98,9 +98,9 @@ unzip -q "$zip" -d "$SHOTS/zip"
 payload=$(find "$SHOTS/zip" -mindepth 1 -maxdepth 1 -type d)
 [ -e "$payload/kestrival.exe" ] || fail "the zip holds no kestrival.exe in one folder"
 
-# Everything on drive C and every key of the machine's registry before the
-# first install: whatever the installer adds must be in its folder, its
-# shortcut or its entry.
+# Everything on drive C before the first install: whatever the installer
+# adds must be in its folder or its shortcut; and the machine's registry
+# (HKLM, system.reg) must never name the game.
 (cd "$drive_c" && find . | LC_ALL=C sort) >"$SHOTS/drive-c-before.txt"
 grep -i kestrival "$WINEPREFIX/system.reg" && fail "the fresh prefix's HKLM mentions the game already"
 
