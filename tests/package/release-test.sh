@@ -35,8 +35,8 @@ release_in() {
 }
 # names VERSION: what a release of VERSION writes, in its order.
 names() {
-    printf '%s\n' "kestrival-$1.tar.gz" "kestrival_$1_$arch.deb" "kestrival-$1-win64.zip" "kestrival-$1-web.zip" \
-        SHA256SUMS RELEASE-NOTES.md
+    printf '%s\n' "kestrival-$1.tar.gz" "kestrival_$1_$arch.deb" "kestrival-$1-win64.zip" \
+        "kestrival-$1-win64-setup.exe" "kestrival-$1-web.zip" SHA256SUMS RELEASE-NOTES.md
 }
 
 release_in "$repo" --plan
@@ -131,14 +131,14 @@ command -v appstreamcli >/dev/null && { appstreamcli validate --no-net --no-colo
 notes_dir="$scratch/notes"
 mkdir -p "$notes_dir"
 size=1000
-for name in $(names "$bumped" | head -n 4); do
+for name in $(names "$bumped" | head -n 5); do
     head -c "$size" /dev/urandom >"$notes_dir/$name"
     size=$((size * 3 + 17))
 done
 "$repo/scripts/release-notes" "$notes_dir" 2>"$scratch/err" || problem "release-notes failed: $(cat "$scratch/err")"
 sums="$notes_dir/SHA256SUMS"
 notes="$notes_dir/RELEASE-NOTES.md"
-[ "$(sed -E 's/^[0-9a-f]{64}  //' "$sums")" = "$(names "$bumped" | head -n 4 | LC_ALL=C sort)" ] ||
+[ "$(sed -E 's/^[0-9a-f]{64}  //' "$sums")" = "$(names "$bumped" | head -n 5 | LC_ALL=C sort)" ] ||
     problem "SHA256SUMS is not one 'sum  name' line per download, by name: $(cat "$sums")"
 (cd "$notes_dir" && sha256sum --quiet -c SHA256SUMS) || problem "sha256sum -c does not accept SHA256SUMS"
 printf 'X' | dd of="$notes_dir/kestrival-$bumped-web.zip" bs=1 seek=10 conv=notrunc 2>/dev/null
@@ -149,7 +149,7 @@ grep -qx "Released on $day." "$notes" || problem "the notes do not give the day 
 grep -qxF -- '- Hearts & opponents <faster>; one item over two lines.' "$notes" &&
     grep -qxF -- '- A second item.' "$notes" || problem "the notes lack the entry's items: $(cat "$notes")"
 grep -qF 'First release' "$notes" && problem "the notes hold an older entry"
-for name in $(names "$bumped" | head -n 4); do
+for name in $(names "$bumped" | head -n 5); do
     grep -q "^| \`$name\` | [0-9]* KiB ($(stat -c %s "$notes_dir/$name") bytes) | [^|]* |\$" "$notes" ||
         problem "the notes give no size and purpose of $name"
 done

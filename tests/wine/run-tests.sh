@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds the Windows zip and the cross-built tests (scripts/package-windows
-# --tests), makes two Wine prefixes in a scratch folder of this run (one for
-# the unit tests, which run with no display, one for the window tests), runs
-# every test labelled windows once, prints the retries of Wine's own start
-# failures (tests/wine/wine-game), and removes the prefixes again.
+# Builds the Windows zip, the installer and the cross-built tests
+# (scripts/package-windows --tests), makes two Wine prefixes in a scratch
+# folder of this run (one for the unit tests, which run with no display, one
+# for the window tests; the installer's test makes a fresh one of its own),
+# runs every test labelled windows once, prints the retries of Wine's own
+# start failures (tests/wine/wine-game), and removes the prefixes again.
 #
 #   tests/wine/run-tests.sh [ctest options...]
 #
