@@ -112,3 +112,15 @@ for p in zlib libsdl2 libsdl2-image libsdl2-ttf freetype; do
 done
 [ -e "$prefix/lib/libz.a" ] || fail "the prefix lacks libz.a"
 echo "the second builder reused it: zlib built once, by the first"
+
+# A setting given once and then left out shapes the prefix no more: the
+# folder is configured afresh, and its prefix is the first one again.
+again() { # SETTING...
+  BUILDER=again "$SOURCE_DIR/scripts/build-libraries" "$scratch/first" -DKESTRIVAL_SOURCES="$manifest" "$@" \
+    2>>"$scratch/again.err" | tail -n 1
+}
+other=$(again -DKESTRIVAL_DEPS_CMAKE_ARGS=-DMADE_UP=1) || fail "the build with one more setting failed"
+[ "$other" != "$prefix" ] || fail "one more setting gave the same prefix"
+back=$(again) || fail "the build without it again failed"
+[ "$back" = "$prefix" ] || fail "the setting left out still shapes the prefix: $back, not $prefix"
+echo "a setting left out again: the first prefix again"
