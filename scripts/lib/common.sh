@@ -14,6 +14,12 @@
 #   step NAME COMMAND...  says NAME, runs COMMAND with its output in
 #                         STEP_LOGS/NAME.log and says how long it took; when
 #                         it fails, one line names it and its log, status 1
+#   kestrival_fresh GAME PREFIX
+#                         prints --fresh when the build folder GAME was
+#                         configured against another libraries' prefix than
+#                         PREFIX (its cache keeps where find_package found
+#                         each library, so it would link the old one), and
+#                         notes PREFIX in GAME for the next time
 
 KESTRIVAL_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd -P)
 SCRIPT_NAME=$(basename "$0" .sh)
@@ -43,4 +49,11 @@ step() {
   say "$name"
   "$@" >"$log" 2>&1 || fail "$name failed (its log: $log)"
   say "$name took $((SECONDS - start)) s"
+}
+
+kestrival_fresh() {
+  local note="$1/.kestrival-prefix"
+  [ "$(cat "$note" 2>/dev/null)" = "$2" ] || echo --fresh
+  mkdir -p "$1"
+  echo "$2" >"$note"
 }

@@ -23,7 +23,8 @@ xvfb_start || fail "no virtual display"
 game_start "$folder" "$GAME" 2>"$errors" || fail "the game window did not appear"
 retry 10 title_shown without-prompt || fail "the title screen (black corners, logo) did not appear"
 press Escape
-game_wait_exit 2 || fail "Escape did not end the game within 2 s"
+# A game that blocks stays blocked: the bound is far past a busy machine's exit.
+game_wait_exit 30 || fail "Escape did not end the game within 30 s"
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after Escape, expected 0"
 [ "$(wc -l <"$errors")" -eq 1 ] || fail "standard error is not one line: $(od -c "$errors" | head)"
 if LC_ALL=C grep -q '[[:cntrl:]]' <(tr -d '\n' <"$errors"); then

@@ -29,7 +29,9 @@ for way in Escape close; do
   else
     game_close "$CLOSE_WINDOW" || fail "could not send the close message"
   fi
-  game_wait_exit 2 || fail "$way did not end the game within 2 s"
+  # A game blocked on the pipe stays blocked: the bound is far past a busy
+  # machine's exit, and the time it took is printed below.
+  game_wait_exit 30 || fail "$way did not end the game within 30 s"
   echo "$way ended the game after $((($(date +%s%N) - started) / 1000000)) ms"
   [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS after $way, expected 0"
   [ "$(cat "$errors")" = "$expected" ] ||

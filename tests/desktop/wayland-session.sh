@@ -29,7 +29,7 @@ while IFS='|' read -r how setting expected; do
   log="$SHOTS/protocol-${name:-default}.txt"
   GAME_ERRORS=$log game_start "$PWD" env WAYLAND_DEBUG=1 $setting "$GAME" ||
     fail "$how: the game window did not appear"
-  retry 5 app_id_set "$log" || fail "$how: the window set no app_id (log: $log)"
+  retry 30 app_id_set "$log" || fail "$how: the window set no app_id (log: $log)"
   asked=$(app_id_asked "$log")
   [ "$asked" = "$expected" ] || fail "$how: the window's app_id is '$asked', expected '$expected'"
   press Escape
@@ -56,7 +56,7 @@ game_start "$PWD" "$GAME" || fail "the game window did not appear"
 retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 socket="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY"
 weston_stop
-game_wait_exit 5 || fail "the game went on running after weston ended"
+game_wait_exit 30 || fail "the game went on running after weston ended"
 [ "$GAME_STATUS" -eq 0 ] || fail "exit status $GAME_STATUS when weston ended, expected 0"
 echo "weston ended: the game ended with status 0"
 
@@ -66,7 +66,7 @@ while IFS='|' read -r how setting; do
   [ -n "$how" ] || continue
   errors="$SHOTS/missing-socket-${setting:-default}.txt"
   status=0
-  env -u DISPLAY $setting timeout 20 "$GAME" </dev/null >/dev/null 2>"$errors" || status=$?
+  env -u DISPLAY $setting timeout 40 "$GAME" </dev/null >/dev/null 2>"$errors" || status=$?
   [ "$status" -eq 1 ] || fail "$how: exit status $status, expected 1 ($(cat "$errors"))"
   [ "$(wc -l <"$errors")" -eq 1 ] && grep -q '^Kestrival: cannot open the window: .' "$errors" ||
     fail "$how: stderr is not the game's one line: $(cat "$errors")"

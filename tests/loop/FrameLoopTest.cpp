@@ -292,7 +292,9 @@ TEST_F(FrameLoopTest, FirstDeltaTimeIsSmallAndPositive) {
     ASSERT_EQ(screens.menu->deltaTimes.size(), 1U);
     const double first = screens.menu->deltaTimes[0];
     EXPECT_GT(first, 0.0) << "measured from the reading before init, not left at 0";
-    EXPECT_LT(first, 1000.0) << "not measured from the counter's origin";
+    // Far past what a busy machine makes of one pass (over a second under
+    // Wine beside other builds), far below the counter's origin, the boot.
+    EXPECT_LT(first, 10000.0) << "not measured from the counter's origin";
     EXPECT_EQ(first, loop.lastDeltaTime());
 }
 
@@ -304,8 +306,10 @@ TEST_F(FrameLoopTest, DeltaTimeCoversTheWholePreviousPass) {
     loop.runPass(canvas.renderer());
     ASSERT_EQ(screens.menu->deltaTimes.size(), 2U);
     // Loose on purpose: this checks the unit and what is measured, not timing.
+    // A machine only makes the pass longer, by any amount; the upper bound
+    // only tells milliseconds from microseconds, a thousand times more.
     EXPECT_GE(screens.menu->deltaTimes[1], sleepMs * 0.95);
-    EXPECT_LT(screens.menu->deltaTimes[1], sleepMs * 10.0);
+    EXPECT_LT(screens.menu->deltaTimes[1], sleepMs * 500.0);
 }
 
 } // namespace

@@ -29,8 +29,24 @@ struct GameRun {
     bool ended = false;
     int status = -1; // exit status, when it ended by exiting
     double seconds = 0;
+    // Of those seconds, what its main thread spent running and waiting for
+    // a CPU, read before it was reaped; the rest it spent asleep.
+    double onCpu = 0;
+    double waitingForCpu = 0;
     std::string errors; // everything it wrote on stderr
 };
+
+// Reads the main thread's time on a CPU and in the run queue (schedstat, in
+// nanoseconds) of a process that has ended but is not reaped yet.
+void readCpuTimes(pid_t pid, GameRun& run) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/schedstat");
+    double running = 0;
+    double waiting = 0;
+    if (in >> running >> waiting) {
+        run.onCpu = running / 1e9;
+        run.waitingForCpu = waiting / 1e9;
+    }
+}
 
 // Runs the game with the test's environment minus the variables in `removed`
 // plus `added` ("NAME=value"). Gives up and kills it after `limit`.
@@ -77,8 +93,13 @@ GameRun runGame(const std::set<std::string>& removed, const std::vector<std::str
     if (spawned == 0) {
         int wstatus = 0;
         while (true) {
-            const pid_t done = waitpid(pid, &wstatus, WNOHANG);
-            if (done == pid) {
+            siginfo_t info{};
+            if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                info.si_pid == pid) {
+                run.seconds =
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                readCpuTimes(pid, run);
+                waitpid(pid, &wstatus, 0);
                 run.ended = true;
                 break;
             }
@@ -89,8 +110,10 @@ GameRun runGame(const std::set<std::string>& removed, const std::vector<std::str
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        run.seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (!run.ended) {
+            run.seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        }
         if (run.ended && WIFEXITED(wstatus)) {
             run.status = WEXITSTATUS(wstatus);
         }
@@ -157,10 +180,15 @@ TEST_F(StartupWithoutDisplay, SaysSoOnOneLineAndExitsWithStatusOne) {
         SCOPED_TRACE(c.label);
         const GameRun run = runGame(
             {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "XDG_RUNTIME_DIR", "LSAN_OPTIONS"},
-            c.added, std::chrono::seconds(10));
+            c.added, std::chrono::seconds(15));
         ASSERT_TRUE(run.ended) << "still running after " << run.seconds
                                << " s; stderr: " << run.errors;
-        EXPECT_LT(run.seconds, 2.0);
+        // It gives up at once rather than wait for a display: judged by the
+        // time it ran or slept, which a busy machine does not lengthen (it
+        // keeps the game waiting for a CPU instead).
+        EXPECT_LT(run.seconds - run.waitingForCpu, 2.0)
+            << run.seconds << " s in all, " << run.onCpu << " s of them on a CPU, "
+            << run.waitingForCpu << " s waiting for one";
         EXPECT_EQ(run.status, 1) << "stderr: " << run.errors;
 
         ASSERT_FALSE(run.errors.empty());

@@ -3,6 +3,14 @@
 // Ends the test program with a clear message when a frame takes more than a
 // limit, so a game that blocks (in an open that waits for ever, say) becomes
 // a failing test instead of a hung one.
+//
+// A game that blocks stays blocked, so the limit need not be near a frame's
+// cost, only far past what a busy machine makes of it. The slowest frame
+// watched, the field loading seven broken files, takes a few milliseconds
+// on an idle machine, and took over a second under Wine beside other
+// builds; a minute is thousands of times the first and sixty times the
+// second, and still names the frame well before the test's own two-minute
+// timeout would end it without a word.
 
 #include <chrono>
 #include <condition_variable>
@@ -14,7 +22,7 @@ namespace robust {
 
 class FrameWatchdog {
 public:
-    explicit FrameWatchdog(std::chrono::milliseconds limit = std::chrono::seconds(1));
+    explicit FrameWatchdog(std::chrono::milliseconds limit = std::chrono::minutes(1));
     ~FrameWatchdog();
     FrameWatchdog(const FrameWatchdog&) = delete;
     FrameWatchdog& operator=(const FrameWatchdog&) = delete;

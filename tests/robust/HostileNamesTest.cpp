@@ -44,6 +44,28 @@ const std::vector<Hostile>& hostileNames() {
          "c1\\xc2\\x9b31m"},
         {"valid UTF-8 kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\xa6",
          "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x90\xa6"},
+        // Each bound of what is kept, with the code point on either side.
+        {"space and tilde, the printable ends, kept", "a ~z", "a ~z"},
+        {"a two-byte overlong with the other lead", "two\xc1\xbf", "two\\xc1\\xbf"},
+        {"a three-byte overlong slash", "three\xe0\x80\xaf", "three\\xe0\\x80\\xaf"},
+        {"the highest three-byte overlong, U+07FF", "top\xe0\x9f\xbf", "top\\xe0\\x9f\\xbf"},
+        {"the lowest three-byte form, U+0800, kept", "low\xe0\xa0\x80", "low\xe0\xa0\x80"},
+        {"a four-byte overlong slash", "four\xf0\x80\x80\xaf", "four\\xf0\\x80\\x80\\xaf"},
+        {"the highest four-byte overlong, U+FFFF", "top\xf0\x8f\xbf\xbf",
+         "top\\xf0\\x8f\\xbf\\xbf"},
+        {"the lowest four-byte form, U+10000, kept", "low\xf0\x90\x80\x80", "low\xf0\x90\x80\x80"},
+        {"the first C1 control, U+0080", "c1\xc2\x80", "c1\\xc2\\x80"},
+        {"the last C1 control, U+009F", "c1\xc2\x9f", "c1\\xc2\\x9f"},
+        {"the first after C1, U+00A0, kept", "nb\xc2\xa0sp", "nb\xc2\xa0sp"},
+        {"the last before the surrogates, U+D7FF, kept", "ok\xed\x9f\xbf", "ok\xed\x9f\xbf"},
+        {"the last surrogate half, U+DFFF", "half\xed\xbf\xbf", "half\\xed\\xbf\\xbf"},
+        {"the first after the surrogates, U+E000, kept", "ok\xee\x80\x80", "ok\xee\x80\x80"},
+        {"the last code point, U+10FFFF, kept", "end\xf4\x8f\xbf\xbf", "end\xf4\x8f\xbf\xbf"},
+        {"a lead byte past the last code point's", "far\xf5\x80\x80\x80",
+         "far\\xf5\\x80\\x80\\x80"},
+        {"a two-byte lead at the end", "cut\xc3", "cut\\xc3"},
+        {"a four-byte sequence cut short", "cut\xf0\x9f\x90", "cut\\xf0\\x9f\\x90"},
+        {"a sequence broken by a printable byte", "cut\xe2\x82!", "cut\\xe2\\x82!"},
     };
     return names;
 }

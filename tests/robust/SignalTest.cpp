@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -31,6 +32,19 @@ struct GameRun {
     int wstatus = 0;
     std::string errors;
 };
+
+// Whether process `pid` has a handler for `signal` (its status's SigCgt).
+bool catches(pid_t pid, int signal) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) {
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            return ((mask >> (signal - 1)) & 1u) != 0;
+        }
+    }
+    return false;
+}
 
 // Starts the game in `dir`, lets it run for a while, sends `signal` and
 // waits for it to end (killing it if it does not).
@@ -77,12 +91,22 @@ GameRun runAndSignal(const fs::path& dir, int signal) {
     if (spawned != 0) {
         return run;
     }
-    // Long enough to be well inside the frame loop, even in a sanitizer build.
+    // Usually well inside the frame loop by then, even in a sanitizer build.
+    // On a busy machine the game may still be starting, so the signal also
+    // waits for the handler that turns it into a quit event: only then is
+    // the game's shutdown what is tested. A game that never sets one is
+    // signalled after a minute, far past any start, and is killed by it.
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-    run.aliveBeforeSignal = waitpid(pid, &run.wstatus, WNOHANG) == 0;
+    const auto handlerDeadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while ((run.aliveBeforeSignal = waitpid(pid, &run.wstatus, WNOHANG) == 0) &&
+           !catches(pid, signal) && std::chrono::steady_clock::now() < handlerDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     if (run.aliveBeforeSignal) {
         kill(pid, signal);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        // A game that ignores the signal never ends; a busy machine's
+        // shutdown, a second or two, is far inside this.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
         while (std::chrono::steady_clock::now() < deadline) {
             if (waitpid(pid, &run.wstatus, WNOHANG) == pid) {
                 run.ended = true;

@@ -7,8 +7,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
@@ -168,6 +171,34 @@ TEST(TitleFrameWait, IsTheRestOfSixteenMillisecondsFractionDropped) {
     }
 }
 
+// How long the calling thread has slept, in milliseconds, where the system
+// tells: its time so far less what it spent on a CPU (its CPU clock, which
+// counts the slice it is in) and waiting for one (schedstat). A busy machine
+// lengthens the other two, never this. Elsewhere, the time as it passes.
+struct ThreadClock {
+#ifdef __linux__
+    static constexpr bool tellsSleep = true;
+#else
+    static constexpr bool tellsSleep = false;
+#endif
+    static double sleptMs() {
+        const double all = std::chrono::duration<double, std::milli>(
+                               std::chrono::steady_clock::now().time_since_epoch())
+                               .count();
+#ifdef __linux__
+        timespec cpu{};
+        std::ifstream in("/proc/thread-self/schedstat");
+        double running = 0;
+        double waiting = 0;
+        if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpu) == 0 && in >> running >> waiting) {
+            return all - (static_cast<double>(cpu.tv_sec) * 1e3 +
+                          static_cast<double>(cpu.tv_nsec) / 1e6 + waiting / 1e6);
+        }
+#endif
+        return all;
+    }
+};
+
 // The title screen's own wait goes with the screens' waiting switch: a host
 // that paces the passes itself turns it off, and the frame must not block.
 TEST_F(TitleScreenTest, WaitsOutTheFrameOnlyWhileScreensMayWait) {
@@ -175,16 +206,20 @@ TEST_F(TitleScreenTest, WaitsOutTheFrameOnlyWhileScreensMayWait) {
         ~PacingBack() { FramePacer::setEnabled(false); } // as the test set-up leaves it
     } pacingBack;
     auto threeFastFrames = [this] {
-        const Uint64 start = SDL_GetTicks64();
+        const double start = ThreadClock::sleptMs();
         for (int i = 0; i < 3; ++i) {
             screen.render(canvas.renderer(), 0.0);
         }
-        return SDL_GetTicks64() - start;
+        return ThreadClock::sleptMs() - start;
     };
+    // Three waits of 16 ms, against none: the bounds leave room for the
+    // clocks' few tenths of a millisecond apart. Where only the time as it
+    // passes is known, three frames' drawing must stay under the waits.
     FramePacer::setEnabled(true);
-    EXPECT_GE(threeFastFrames(), 48u) << "16 ms a frame after a frame that took none";
+    EXPECT_GE(threeFastFrames(), 45.0) << "16 ms asleep a frame after a frame that took none";
     FramePacer::setEnabled(false);
-    EXPECT_LT(threeFastFrames(), 48u);
+    EXPECT_LT(threeFastFrames(), ThreadClock::tellsSleep ? 8.0 : 48.0)
+        << "asleep in a frame with the waits off";
 }
 
 struct EventCase {

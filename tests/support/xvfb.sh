@@ -4,6 +4,7 @@
 #
 #   xvfb_start [Xvfb options...]  starts a display of its own, sets DISPLAY
 #   game_start DIR [cmd...]       starts the game (or cmd) in DIR, waits for its window
+#                                 (a minute at most, far past a busy machine's start)
 #   game_shot FILE                saves a screenshot of the game window
 #   game_pointer X Y [ARGS...]    moves the pointer to (X, Y) in the game window,
 #                                 then runs xdotool ARGS (e.g. click 1)
@@ -68,8 +69,8 @@ game_start() {
   (cd "$dir" && exec "$@") &
   GAME_PID=$!
   GAME_WINDOW=""
-  local i found
-  for i in $(seq 200); do
+  local found deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     found=$(xdotool search --onlyvisible --name '^Kestrival$' 2>/dev/null | head -n 1 || true)
     # SDL may make the window anew when its renderer comes (to present
     # through OpenGL), so a window counts once it is still the one found
@@ -93,7 +94,7 @@ game_start() {
 # one; a gone window fails the shot instead.
 game_shot() {
   xdotool getwindowname "$GAME_WINDOW" >/dev/null 2>&1 || return 1
-  timeout 20 import -window "$GAME_WINDOW" "$1"
+  timeout 60 import -window "$GAME_WINDOW" "$1"
 }
 
 game_pointer() {

@@ -64,8 +64,13 @@ h.main(async () => {
     await inFreshContext(browser, async (context) => {
       const { page, log } = await h.openGame(context, url);
       await page.setViewport({ width: 760, height: 420 });
-      await h.sleep(200);
-      const scrollable = await page.evaluate(() => document.documentElement.scrollHeight > innerHeight);
+      // What must happen is waited for, far past a busy machine's delay; what
+      // must not is looked for after a short while (a slower page only hides
+      // a fault longer, never makes one).
+      const patience = 30000;
+      const scrollable = await h.waitFor("a page taller than the window",
+        () => page.evaluate(() => document.documentElement.scrollHeight > innerHeight), patience)
+        .catch(() => false);
       h.check("the small window can scroll", scrollable);
 
       await h.clickGame(page, 350, 300);
@@ -84,9 +89,9 @@ h.main(async () => {
       // above can see a scroll.
       await page.evaluate(() => document.activeElement.blur());
       await page.keyboard.press("PageDown");
-      await h.sleep(300);
-      h.check("outside the game the keys scroll the page",
-              (await page.evaluate(() => window.scrollY)) > 0);
+      const scrolled = await h.waitFor("the page to scroll",
+        async () => (await page.evaluate(() => window.scrollY)) > 0, patience).catch(() => false);
+      h.check("outside the game the keys scroll the page", scrolled);
       h.check("no console errors or warnings", log.problems.length === 0, log.problems.join(" | "));
     });
   });

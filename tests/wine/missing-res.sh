@@ -28,6 +28,10 @@ xdotool mousemove --window "$GAME_WINDOW" 350 420
 sleep 1
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the title screen without res/"
 click_window
+# On the field once it has asked for the field's own pictures; the bound is
+# far past a busy machine's delay, for a click that never lands.
+field_asked() { grep -q '^Kestrival: cannot load \./res/player\.png: .' "$errors"; }
+retry 60 field_asked || fail "the click did not start the field without res/ (see $errors)"
 sleep 2
 kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended on the field without res/"
 shoot field-without-res

@@ -10,7 +10,7 @@ SHOTS=$2
 mkdir -p "$SHOTS"
 errors="$SHOTS/stderr.txt"
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY timeout 60 "$GAME" 2>"$errors" >/dev/null || status=$?
+env -u DISPLAY -u WAYLAND_DISPLAY timeout 120 "$GAME" 2>"$errors" >/dev/null || status=$?
 fail_details() {
   sed 's/^/      stderr: /' "$errors"
 }
