@@ -29,6 +29,8 @@ import os
 import re
 import sys
 
+import page_check
+
 LINK = re.compile(r"!?\[[^\]]*\]\(\s*<?([^)\s>]+)>?(?:\s+\"[^\"]*\")?\s*\)")
 CODE_SPAN = re.compile(r"(`+)(.+?)\1", re.DOTALL)
 PLACEHOLDER = re.compile(r"<[^<>\s]*>")
@@ -178,23 +180,14 @@ def missing_paths(root, page, tops):
 
 
 def main(arguments):
-    if not arguments:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    root = os.path.abspath(arguments[0])
-    pages = [os.path.abspath(page) for page in arguments[1:]] or default_pages(root)
-    tops = top_folders(root)
-    missing = 0
-    for page in pages:
-        for number, path in missing_paths(root, page, tops):
-            print(f"{os.path.relpath(page, root)}:{number}: missing {path}")
-            missing += 1
-    if missing:
-        print(f"{missing} path(s) named in the pages are not in the tree")
-        return 1
-    names = ", ".join(os.path.relpath(page, root) for page in pages)
-    print(f"every repository path named in {names} exists")
-    return 0
+    def findings_for(root):
+        tops = top_folders(root)
+        return lambda page: ((number, f"missing {path}") for number, path in missing_paths(root, page, tops))
+
+    return page_check.run(
+        arguments, __doc__, default_pages, findings_for,
+        lambda count: f"{count} path(s) named in the pages are not in the tree",
+        lambda names: f"every repository path named in {names} exists")
 
 
 if __name__ == "__main__":

@@ -27,6 +27,8 @@ CASES = [
     ("`build/res/`, `tests/support/fail.sh`, src/main.cpp", []),
     ("[a page](docs/testing.md) [home](https://example.org/tmp/x) 127.0.0.1:8000/kestrival.html", []),
     ("and/or, 60 frames/s, 1/2, a / b", []),
+    ("`setup.exe /S /D=C:\\Games\\K`, `cmd /c`, `uninstall.exe /S`", []),
+    ("`/x/y` and `/D/x`", ["/x/y", "/D/x"]),
 ]
 
 # Each page the check reads when it is given none, and one it must not read.

@@ -12,7 +12,8 @@ bracket, `=` or `:`) and is followed by a name; it is fine when its first
 folder is one of SYSTEM_FOLDERS (`/usr/games`, `/proc/PID/stat`), and a
 build machine's path otherwise (`/tmp/before`, `/home/NAME`, `/root`,
 `/work/tree`, `/build/x`). A URL's path and a relative path (`build/res`,
-`~/.cache`, `$PWD/x`) are no absolute paths. Prints one line per machine
+`~/.cache`, `$PWD/x`) are no absolute paths, and nor is a Windows program's
+switch, one letter alone or before `=` (`/S`, `/D=C:\\Games`). Prints one line per machine
 path, as PAGE:LINE: machine path PATH, and exits 1 when there is any.
 """
 
@@ -21,9 +22,14 @@ import os
 import re
 import sys
 
+import page_check
+
 SYSTEM_FOLDERS = {"usr", "etc", "proc", "dev", "sys", "bin", "sbin", "lib"}
 
 ABSOLUTE = re.compile(r"(?:^|(?<=[\s`'\"(\[<=:,]))/([A-Za-z0-9_.-][^\s`'\"()\[\]<>,;|:]*)")
+
+# A Windows program's switch: /S, /c, /D=FOLDER.
+SWITCH = re.compile(r"[A-Za-z](=|$)")
 
 
 def default_pages(root):
@@ -38,27 +44,20 @@ def machine_paths(page):
         for number, line in enumerate(source, start=1):
             for match in ABSOLUTE.finditer(line):
                 first = match.group(1).split("/", 1)[0]
+                if SWITCH.match(match.group(1)):
+                    continue
                 if first not in SYSTEM_FOLDERS:
                     yield number, "/" + match.group(1).rstrip(".:")
 
 
 def main(arguments):
-    if not arguments:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    root = os.path.abspath(arguments[0])
-    pages = [os.path.abspath(page) for page in arguments[1:]] or default_pages(root)
-    found = 0
-    for page in pages:
-        for number, path in machine_paths(page):
-            print(f"{os.path.relpath(page, root)}:{number}: machine path {path}")
-            found += 1
-    if found:
-        print(f"{found} path(s) of a build machine in the pages: name a folder the reader has")
-        return 1
-    names = ", ".join(os.path.relpath(page, root) for page in pages)
-    print(f"no path of a build machine in {names}")
-    return 0
+    def findings_for(root):
+        return lambda page: ((number, f"machine path {path}") for number, path in machine_paths(page))
+
+    return page_check.run(
+        arguments, __doc__, default_pages, findings_for,
+        lambda count: f"{count} path(s) of a build machine in the pages: name a folder the reader has",
+        lambda names: f"no path of a build machine in {names}")
 
 
 if __name__ == "__main__":
