@@ -1,18 +1,20 @@
 #!/usr/bin/env bash
 # What kestrival.exe in the zip carries for Explorer, the taskbar and the
 # file's properties, read back with icoutils' wrestool: the icon group at
-# every size the art tool draws, each picture the same as the native
+# every size of the desktop's icon (the page's larger ones are not the
+# exe's), each picture the same as the native
 # build's, and the version information (product name, the project's version,
 # the licence's copyright line).
 #
-# exe-resources.sh ZIP NATIVE_ICONS VERSION LICENSE SCRATCH
+# exe-resources.sh ZIP NATIVE_ICONS "SIZE..." VERSION LICENSE SCRATCH
 set -euo pipefail
 source "$(dirname "$0")/../support/fail.sh"
 zip=$1
 native_icons=$2
-version=$3
-licence=$4
-scratch=$5
+want=$3
+version=$4
+licence=$5
+scratch=$6
 for tool in wrestool icotool compare strings od unzip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps windows)"
 done
@@ -28,8 +30,8 @@ groups=$(grep -c -- '--type=14 ' "$scratch/resources.txt" || true)
 [ "$groups" -eq 1 ] || fail "$groups icon groups in kestrival.exe, expected 1 ($(cat "$scratch/resources.txt"))"
 wrestool -x --type=14 "$exe" >"$scratch/group.ico"
 icotool -l "$scratch/group.ico" >"$scratch/group.txt"
-want=$(find "$native_icons" -mindepth 2 -name kestrival.png | sed 's|.*/\([0-9]*\)/kestrival.png|\1|' | sort -n | tr '\n' ' ')
-[ -n "$want" ] || fail "no icon sizes in $native_icons"
+want="$(tr ' ' '\n' <<<"$want" | sort -n | tr '\n' ' ')"
+[ -n "${want// /}" ] || fail "no icon sizes given"
 got=$(sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' "$scratch/group.txt" | sort -n | tr '\n' ' ')
 [ "$got" = "$(for s in $want; do printf '%sx%s ' "$s" "$s"; done)" ] ||
   fail "the icon group holds ${got:-nothing}, expected every size of $want(square)"
