@@ -64,14 +64,19 @@ case_of "slow, and stalled"              $slow  unexplained  "m - c > 5" \
 case_of "fast, stalled into the bounds"  $fast  within       "u > hi" \
   "500:$(p 6)"
 
-# And the verdicts that the waits decide.
-for row in "59 3 2.5 50 60:explained" "59 3 2.5 50 49:unexplained" "59 3 1.5 50 1e9:unexplained" \
-  "61 0 0 0 0:fast" "60.5 0 0 0 0:within" "59.5 0 0 0 0:within"; do
-  got=$(step_verdict 60 ${row%:*})
+# And the verdicts at the bounds and those that the waits decide: the rate
+# measured as a share of RATE, the steps missing, the stalls' steps, the
+# time the missing steps take and the waits (ms).
+for row in "0.983 3 2.5 50 60:explained" "0.983 3 2.5 50 49:unexplained" \
+  "0.983 3 1.5 50 1e9:unexplained" "1.011 0 0 0 0:fast" "1.009 0 0 0 0:within" \
+  "0.991 0 0 0 0:within" "0.989 2 0 1 1e9:unexplained"; do
+  read -r share rest <<<"${row%:*}"
+  measured=$(awk -v s="$share" -v r="$rate" 'BEGIN { print s * r }')
+  got=$(step_verdict "$rate" "$measured" $rest)
   if [ "$got" = "${row#*:}" ]; then
-    echo "ok   step_verdict 60 ${row%:*}: $got"
+    echo "ok   step_verdict $rate $measured $rest: $got"
   else
-    echo "FAIL step_verdict 60 ${row%:*}: $got, not ${row#*:}"
+    echo "FAIL step_verdict $rate $measured $rest: $got, not ${row#*:}"
     failed=1
   fi
 done
