@@ -13,10 +13,12 @@
 // to a fresh file and renamed into place, so a reader never sees half of it.
 //
 // KESTRIVAL_PRESENT_TIMES, if set, names a file that receives one line per
-// present, "N T": the presents so far and the game's clock at the Nth
-// (CLOCK_MONOTONIC_RAW, in nanoseconds), one write each to a file opened for
-// appending, so a reader sees whole lines. A timed test reads from it how
-// long each frame took, and so the stalls a busy machine caused.
+// present, "N T B": the presents so far and the game's clock at the Nth
+// (CLOCK_MONOTONIC_RAW, in nanoseconds) as SDL's present returned (T) and as
+// it was called (B), one write each to a file opened for appending, so a
+// reader sees whole lines. A timed test reads from it how long each frame
+// took, and so the stalls a busy machine caused, and how long the display
+// held each present.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -115,7 +117,7 @@ void onSnapshot(int) {
 }
 
 // One "N T" line per present, when asked for.
-void writeTime(std::uint64_t n, std::int64_t ns) {
+void writeTime(std::uint64_t n, std::int64_t ns, std::int64_t calledNs) {
     if (timesFd < 0) {
         return;
     }
@@ -124,6 +126,8 @@ void writeTime(std::uint64_t n, std::int64_t ns) {
     char* p = put(line, static_cast<std::int64_t>(n));
     p = put(p, " ");
     p = put(p, ns);
+    p = put(p, " ");
+    p = put(p, calledNs);
     p = put(p, "\n");
     const ssize_t written = write(timesFd, line, static_cast<size_t>(p - line));
     (void)written;
@@ -159,6 +163,7 @@ __attribute__((destructor)) void finish() {
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
     static PresentFn real = reinterpret_cast<PresentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    const std::int64_t called = stamp(CLOCK_MONOTONIC_RAW);
     if (real != nullptr) {
         real(renderer);
     }
@@ -170,5 +175,5 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
     if (before == 0) {
         firstPresentNs.store(stamp(CLOCK_REALTIME));
     }
-    writeTime(before + 1, at);
+    writeTime(before + 1, at, called);
 }

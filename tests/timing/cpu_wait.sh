@@ -53,7 +53,7 @@ thread_delays() {
 # run_delay PID: the main thread's run-queue delay so far.
 run_delay() {
   local run delay slices
-  read -r run delay slices <"/proc/$1/schedstat" 2>/dev/null || return 1
+  { read -r run delay slices <"/proc/$1/schedstat"; } 2>/dev/null || return 1
   echo "$delay"
 }
 
@@ -61,12 +61,13 @@ run_delay() {
 # Wine prefix PREFIX (the Wine server, its desktop, its services and the
 # game), by the WINEPREFIX each was started with.
 wine_processes() {
-  local prefix=$1 dir pid
-  for dir in /proc/[0-9]*; do
-    pid=${dir#/proc/}
-    [ -O "$dir" ] || continue
-    tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" && echo "$pid"
-  done
+  local file
+  # Another user's environment cannot be read: grep leaves it out.
+  grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null |
+    while read -r file; do
+      file=${file#/proc/}
+      echo "${file%/environ}"
+    done
   return 0
 }
 
@@ -76,7 +77,12 @@ cpu_wait_start() {
   CPU_WAIT_DELAYS=()
   CPU_WAIT_THREADS=()
   for pid in "$@"; do
-    delay=$(run_delay "$pid") || { echo "cpu_wait.sh: no /proc/$pid/schedstat" >&2; return 1; }
+    # The game must be there; a helper process that has ended is left out.
+    if ! delay=$(run_delay "$pid" 2>/dev/null); then
+      [ ${#CPU_WAIT_PIDS[@]} -gt 0 ] && continue
+      echo "cpu_wait.sh: no /proc/$pid/schedstat" >&2
+      return 1
+    fi
     CPU_WAIT_PIDS+=("$pid")
     CPU_WAIT_DELAYS+=("$delay")
     while read -r tid delay; do

@@ -24,9 +24,9 @@ case_of() {
   local name=$1 pacer=$2 want=$3 cost_check=$4
   shift 4
   "$sim" "$pacer" 3.2 "$@" >"$scratch/times" || { echo "FAIL $name: the simulator failed"; failed=1; return; }
-  local steps seconds measured missing stalls longest cost early late mid got
+  local steps seconds measured missing stalls longest cost early late mid held heldLongest got
   # From the tenth present, as a test counts from a present well after the start.
-  read -r steps seconds measured missing stalls longest cost early late mid < <(
+  read -r steps seconds measured missing stalls longest cost early late mid held heldLongest < <(
     awk -v rate="$rate" -v first=10 -v last=$((10 + 3 * pacer)) -f "$here/present-stalls.awk" "$scratch/times")
   got=$(step_verdict "$rate" "$measured" "$missing" "$cost" 0 1e9)
   local detail="$measured steps/s, $missing missing, $stalls stalls costing $cost, longest $longest ms"

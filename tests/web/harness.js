@@ -415,10 +415,11 @@ async function rates(page, ms) {
     const t1 = performance.now();
     const longestGap = k.longestGap;
     const times = k.presents.slice(p0);
+    const given = k.gameFrames.filter(([at]) => at >= t0 && at <= t1).map(([at]) => at);
     // Over whole present intervals, so the window's edges do not count.
     const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
     return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap,
-             times };
+             times, given };
   }, ms);
 }
 
@@ -618,14 +619,29 @@ function frameRate() {
 // a stall is a gap of one and a half periods or more; with the gaps after
 // it shorter than half a period (the passes the gate made up) or stalls
 // again, up to the first gap that waited again, it makes a late stretch,
-// which costs its gaps' length in periods less one step a gap.
-function presentStalls(times, rate) {
+// which costs its gaps' length in periods less one step a gap. In the page
+// a gap between presents is a stall only where the browser gave the game no
+// animation frame for as long (`frames`, the readings of every frame the
+// game got): a gate that turned frames away left that gap itself.
+function presentStalls(times, rate, frames) {
   const period = 1000 / rate;
+  const given = [...frames].sort((a, b) => a - b);
+  let next = 0;
+  // The longest wait for a frame between two presents.
+  const frameGap = (from, to) => {
+    while (next < given.length && given[next] <= from) next++;
+    let last = from, most = 0;
+    for (let j = next; j < given.length && given[j] < to; j++) {
+      most = Math.max(most, given[j] - last);
+      last = given[j];
+    }
+    return Math.max(most, to - last);
+  };
   let stalls = 0, longest = 0, cost = 0, stretch = 0, inStretch = false;
   for (let i = 1; i < times.length; i++) {
     const gap = times[i] - times[i - 1];
     longest = Math.max(longest, gap);
-    if (gap >= 1.5 * period) {
+    if (gap >= 1.5 * period && frameGap(times[i - 1], times[i]) >= 1.5 * period) {
       stalls++;
       if (!inStretch) stretch = 0;
       inStretch = true;
@@ -736,5 +752,5 @@ module.exports = {
   types, serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
   sleep, check, near, withBrowser, main, webDir, browsers, browserName,
   gameFrames, gateDecisions, gateMismatches, cpuWindow, notStarved,
-  frameRate, presentStalls, rateVerdict, sumStalls,
+  frameRate, presentStalls, rateVerdict, sumStalls, CPU_WAIT_LIMIT,
 };

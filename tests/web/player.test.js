@@ -40,14 +40,14 @@ async function walk(page, key, ms) {
     // The animation frames the browser gave the game meanwhile.
     const from = k.track.length ? k.track[0].t : 0;
     const to = k.track.length ? k.track[k.track.length - 1].t : 0;
-    const frames = k.gameFrames.filter(([at]) => at >= from && at <= to).length;
-    return { track: k.track, frames };
+    const given = k.gameFrames.filter(([at]) => at >= from && at <= to).map(([at]) => at);
+    return { track: k.track, frames: given.length, given };
   });
 }
 
 // Steps and speed of a walk: every present moves the player by 10 px or not
 // at all (at the edge), and the moving part is timed on the page's clock.
-function walkFigures({ track, frames }, direction) {
+function walkFigures({ track, frames, given }, direction) {
   // A present where an opponent's outline crossed the reading row has no
   // reading; the steps either side of it are left out.
   const xs = track;
@@ -70,7 +70,7 @@ function walkFigures({ track, frames }, direction) {
   const span = xs.length > 1 ? (xs[xs.length - 1].t - xs[0].t) / 1000 : 0;
   const moving = first === null ? [] : xs.slice(first, last + 1).map((p) => p.t);
   return { wrongSteps, moves, intervals, seconds, framesPerSecond: span > 0 ? frames / span : 0,
-           stalls: h.presentStalls(moving, h.frameRate()) };
+           stalls: h.presentStalls(moving, h.frameRate(), given) };
 }
 
 // Whether the score line ends in the digits the field showed last, in the

@@ -22,7 +22,7 @@ h.main(async () => {
     const rate = h.frameRate();
     let cpu = h.cpuWindow(pid);
     const title = await h.rates(page, 3000);
-    h.rateVerdict(`${mode}: 3 s of the title screen`, h.presentStalls(title.times, rate), cpu.end());
+    h.rateVerdict(`${mode}: 3 s of the title screen`, h.presentStalls(title.times, rate, title.given), cpu.end());
 
     // Steps on the field: one pass, so one present, per step. A window
     // counts if the field showed at both ends (three hits could end the
@@ -61,16 +61,21 @@ h.main(async () => {
 
     windows.forEach((w, i) => {
       h.rateVerdict(`${mode}: window ${i + 1} of 4 s on the field (${w.frames.toFixed(1)} ` +
-                    `animation frames/s)`, h.presentStalls(w.times, rate), w.cpu);
+                    `animation frames/s)`, h.presentStalls(w.times, rate, w.given), w.cpu);
     });
     if (mode === "unthrottled") {
       // Else the mode would not show the gate at work; a machine that kept
       // the browser off the CPU gives it fewer frames.
-      const counted = windows.filter((w) => h.notStarved(w.cpu, "unthrottled: a window's frames"));
-      const least = Math.min(...counted.map((w) => w.frames));
+      // The windows in which it did not are left out; with none left, the
+      // check is skipped with the figures.
+      const counted = windows.filter((w) => w.cpu.share <= h.CPU_WAIT_LIMIT);
       if (counted.length > 0) {
+        const least = Math.min(...counted.map((w) => w.frames));
         h.check("unthrottled: animation frames come far more often than steps",
-                least > rate * 1.2, `${least.toFixed(1)} frames/s`);
+                least > rate * 1.2, `${least.toFixed(1)} frames/s in the least of ` +
+                `${counted.length} windows`);
+      } else {
+        h.notStarved(windows[0].cpu, "unthrottled: every window of the field");
       }
     }
     h.check(`${mode}: no console errors or warnings`, log.problems.length === 0,
