@@ -675,6 +675,7 @@ function rateVerdict(name, figures, cpu, { rate = frameRate(), tolerance = 0.01 
     `${f.missing.toFixed(2)} steps short; ${f.stalls} stalls (the longest ` +
     `${f.longestMs.toFixed(1)} ms) cost ${f.stallSteps.toFixed(2)} steps; ${cpu.line}`;
   const percent = `${(tolerance * 100).toFixed(0)}%`;
+  if (f.steps < 2) return check(`${name}: steps to time`, false, detail);
   if (f.measured > rate * (1 + tolerance)) {
     return check(`${name}: faster than ${rate} a second within ${percent}`, false, detail);
   }
