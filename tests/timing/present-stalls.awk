@@ -19,9 +19,11 @@
 # (the stalls) and in between; and how long the presents held the game in
 # all and at most (the display's own pace; 0 where the calls are not given).
 #
-# A stall and the gaps after it shorter than half a period (the passes the
-# pacer held up, run at once), or stalls again, make a late stretch, up to
-# the first gap that waited again: each short gap hands back part of a step. A stretch costs its gaps'
+# A stall and the gaps after it clearly shorter than a period (the passes
+# the pacer held up, run at once, and on a busy machine run late), or stalls
+# again, make a late stretch, up to the first gap of about a period (a
+# pacer a few percent fast leaves those): each short gap hands back part of
+# a step. A stretch costs its gaps'
 # length in periods, less one step a gap; a stall the catch-up made up costs
 # nothing, one past its reach what the restarted schedule dropped.
 BEGIN { period = 1e9 / rate }
@@ -50,11 +52,10 @@ END {
       if (!inStretch) stretch = 0
       inStretch = 1
       stretch += gap / period - 1
-    } else if (inStretch && gap < period / 2) {
+    } else if (inStretch && gap < 0.9 * period) {
       stretch += gap / period - 1
     } else if (inStretch) {
-      # Back on the schedule: the first gap that waited again ends it.
-      if (gap < period) stretch += gap / period - 1
+      # Back on the schedule: the first gap of about a period ends it.
       if (stretch > 0) cost += stretch
       inStretch = 0
     }

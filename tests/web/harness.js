@@ -617,8 +617,8 @@ function frameRate() {
 // What a busy machine cost the game, read from its present times (ms, on
 // the page's clock), as tests/timing/present-stalls.awk reads the desktop's:
 // a stall is a gap of one and a half periods or more; with the gaps after
-// it shorter than half a period (the passes the gate made up) or stalls
-// again, up to the first gap that waited again, it makes a late stretch,
+// it clearly shorter than a period (the passes the gate made up) or stalls
+// again, up to the first gap of about a period, it makes a late stretch,
 // which costs its gaps' length in periods less one step a gap. In the page
 // a gap between presents is a stall only where the browser gave the game no
 // animation frame for as long (`frames`, the readings of every frame the
@@ -646,10 +646,9 @@ function presentStalls(times, rate, frames) {
       if (!inStretch) stretch = 0;
       inStretch = true;
       stretch += gap / period - 1;
-    } else if (inStretch && gap < period / 2) {
+    } else if (inStretch && gap < 0.9 * period) {
       stretch += gap / period - 1;
     } else if (inStretch) {
-      if (gap < period) stretch += gap / period - 1;
       if (stretch > 0) cost += stretch;
       inStretch = false;
     }
