@@ -175,6 +175,13 @@ unstalled=$(awk -v s="$steps" -v c="$stall_steps" -v t="$seconds" 'BEGIN { print
 lost_ms=$(awk -v m="$missing" -v r="$RATE" 'BEGIN { printf "%.1f", (m > 0 ? m * 1000 / r : 0) }')
 waited_ms=$(awk -v d="$CPU_WAIT_TOTAL_NS" 'BEGIN { printf "%.1f", d / 1e6 }')
 echo "step-rate figures: rate=$measured low=$low high=$high missing=$missing stall_steps=$stall_steps unstalled=$unstalled lost_ms=$lost_ms waited_ms=$waited_ms stalls=$stalls longest_ms=$longest held_ms=$held"
+# A rate faster than the bounds, or slower than the machine explains, fails
+# before anything else is weighed.
+rate_verdict=$(step_verdict "$RATE" "$measured" "$missing" "$stall_steps" "$lost_ms" "$waited_ms")
+case $rate_verdict in
+  fast) fail "$measured steps a second on the field, faster than $RATE within 1%" ;;
+  unexplained) fail "$measured steps a second on the field, slower than $RATE within 1%: $missing steps short, of which the stalls explain $stall_steps, and the processes a frame waits for waited $waited_ms ms of the $lost_ms ms that the missing steps take" ;;
+esac
 # Then A: while the player crosses the field back (about a second),
 # screenshots each between two counts: "presents before, presents after,
 # file".
@@ -228,12 +235,12 @@ moved=$((a_x - b_x))
   step_fault "the player moved $moved pixels while the game took $least to $most steps: not 10 pixels a step ($a_shot)"
 echo "the player moved $moved pixels in $least to $most steps: $(awk -v m=$moved -v a=$least -v b=$most 'BEGIN { printf "%.2f to %.2f", m / b, m / a }') pixels a step"
 
-case $(step_verdict "$RATE" "$measured" "$missing" "$stall_steps" "$lost_ms" "$waited_ms") in
-  fast) fail "$measured steps a second on the field, faster than $RATE within 1%" ;;
+# A rate the machine explains is skipped only now, once the step, which
+# never depends on the machine, has been weighed.
+case $rate_verdict in
   within) echo "steps a second on the field: $measured" ;;
   explained)
     echo "skipped: the machine held the game up: $measured steps a second, $missing steps short; $stalls stalls (the longest $longest ms) cost $stall_steps steps after the passes made up, and the processes a frame waits for waited $waited_ms ms for a CPU, the $lost_ms ms that the missing steps take"
     exit 77
     ;;
-  *) fail "$measured steps a second on the field, slower than $RATE within 1%: $missing steps short, of which the stalls explain $stall_steps, and the processes a frame waits for waited $waited_ms ms of the $lost_ms ms that the missing steps take" ;;
 esac
