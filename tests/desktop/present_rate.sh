@@ -224,6 +224,11 @@ read -r from_x to_x < <(awk 'NR == 1 { f = $3 } { l = $3 } END { print f, l }' "
 awk -v f="${from_x:-}" -v l="${to_x:-}" '$3 != f && $3 != l' "$SHOTS/leg/points" >"$SHOTS/leg/moving"
 [ "$(wc -l <"$SHOTS/leg/moving")" -ge 2 ] ||
   step_fault "fewer than two screenshots caught the player moving ($SHOTS/leg/points)"
+# Between any two screenshots the player moved whole steps, whatever the
+# machine did to the counts and the screenshots' lag: a multiple of the step.
+read -r odd_from odd_to odd_shot < <(awk 'NR > 1 && (x - $3) % 10 != 0 { print x, $3, $4; exit } { x = $3 }' "$SHOTS/leg/moving")
+[ -z "${odd_from:-}" ] ||
+  fail "the player moved $((odd_from - odd_to)) pixels between two screenshots: not 10 pixels a step ($odd_shot)"
 read -r a_before a_after a_x a_shot <"$SHOTS/leg/moving"
 read -r b_before b_after b_x b_shot < <(tail -n 1 "$SHOTS/leg/moving")
 LAST_SHOT=$b_shot
