@@ -64,18 +64,16 @@ h.main(async () => {
                     `animation frames/s)`, h.presentStalls(w.times, rate, w.given), w.cpu);
     });
     if (mode === "unthrottled") {
-      // Else the mode would not show the gate at work; a machine that kept
-      // the browser off the CPU gives it fewer frames.
-      // The windows in which it did not are left out; with none left, the
-      // check is skipped with the figures.
-      const counted = windows.filter((w) => w.cpu.share <= h.CPU_WAIT_LIMIT);
-      if (counted.length > 0) {
-        const least = Math.min(...counted.map((w) => w.frames));
-        h.check("unthrottled: animation frames come far more often than steps",
-                least > rate * 1.2, `${least.toFixed(1)} frames/s in the least of ` +
-                `${counted.length} windows`);
+      // Else the mode would not show the gate at work. A machine can take
+      // frames away, never add any: a window with too few is skipped only
+      // when the machine kept the renderer off the CPU in it.
+      const few = windows.filter((w) => w.frames <= rate * 1.2);
+      const detail = `${windows.map((w) => w.frames.toFixed(1)).join(", ")} frames/s`;
+      if (few.length === 0 || few.some((w) => w.cpu.share <= h.CPU_WAIT_LIMIT)) {
+        h.check("unthrottled: animation frames come far more often than steps", few.length === 0,
+                detail);
       } else {
-        h.notStarved(windows[0].cpu, "unthrottled: every window of the field");
+        h.notStarved(few[0].cpu, `unthrottled: the windows of too few frames (${detail})`);
       }
     }
     h.check(`${mode}: no console errors or warnings`, log.problems.length === 0,
