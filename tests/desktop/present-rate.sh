@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Holding D on the playing field: the game takes 60 steps a second, within
-# 1%, and each step moves the player 10 pixels. The steps are counted inside
-# the game by the present counter of tests/support/ (one present per step on the
-# field), over a few seconds while D is held, on the game's own clock: the
-# time of the first and the last present counted. A compositor shows the
-# game's frames on its own repaint clock, late by a drifting part of a frame
-# and now and then doubled or dropped, so screenshots here only tell how far
-# the player went between two counts, never how fast. When the machine kept
-# the game waiting for a CPU over the counted seconds, the test is skipped
-# with the figures (tests/support/cpu-wait.sh).
+# Holding D, then A, on the playing field: the game takes its steps a second
+# (KESTRIVAL_FRAME_RATE, which the build reads from src/timing/FrameRate.h),
+# within 1%, and each step moves the player 10 pixels. The steps are counted
+# inside the game by the present counter of tests/support/ (one present per step on
+# the field), over a few seconds while D is held, on the game's own clock:
+# the time of each present counted. A compositor shows the game's frames on
+# its own repaint clock, late by a drifting part of a frame and now and then
+# doubled or dropped, so screenshots here only tell how far the player went
+# between two counts, never how fast.
+#
+# The machine can take steps away from the game, never add any, so the
+# verdict on the rate is:
+# - within the bounds: passed, whatever the machine did;
+# - faster: failed, always;
+# - slower: skipped (status 77), with the figures, only when the stalls read
+#   from the game's present times account for the steps missing (the pacer
+#   makes up the passes a short stall held up, so only what it could not
+#   make up counts) and the processes a frame waits for, measured by
+#   tests/support/cpu-wait.sh, waited for a CPU at least as long as those
+#   steps take; otherwise failed.
+# A wrong step fails, always; the leg that weighs it takes screenshots of its
+# own, so it is skipped only when those kept the game waiting.
 #
 # present-rate.sh GAME COUNTER SHOTS   (run from the folder that holds res/)
 #
@@ -16,14 +28,22 @@
 # Wine, where a preload does not reach a Windows program, it is the stand-in
 # SDL2.dll of tests/wine/PresentCounterDll.cpp, already beside the game's exe
 # (tests/wine/zip-window-test.sh puts it there): it writes a line per
-# present, which count_presents reads instead of asking for one.
+# present, which count_presents reads instead of asking for one. The last
+# line of the output, "step-rate figures: ...", is what
+# tests/support/expect-fail.sh reads of a planted copy that was not caught.
 set -u
 GAME=$1
 COUNTER=$2
 SHOTS=$3
 source "$(dirname "$0")/../support/window-test.sh"
 source "$(dirname "$0")/../support/cpu-wait.sh"
+source "$(dirname "$0")/../support/step-verdict.sh"
+STALLS_AWK=$(dirname "$0")/../support/present-stalls.awk
 PRESENT_LOG=$SHOTS/presents.log
+# One "N T B" line per present: the Wine stand-in's log, or the preload's.
+PRESENT_TIMES=$SHOTS/present-times.log
+RATE=${KESTRIVAL_FRAME_RATE:-}
+[[ $RATE =~ ^[0-9]+$ ]] || fail "KESTRIVAL_FRAME_RATE names no rate (the build sets it)"
 HELD_SECONDS=3
 # How many frames a screenshot may lag the present that drew it: the
 # compositor's repaint waits up to a frame, and its copy to the screen one more.
@@ -52,14 +72,14 @@ count_presents() {
   COUNT_NS=${BASH_REMATCH[3]}
 }
 
-# The stand-in DLL's log: "N T" per present, the last whole line counts. Its
+# The stand-in DLL's log: "N T B" per present, the last whole line counts. Its
 # clock is the game's, and it runs on while the game presents, so it stands
 # for the counter's monotonic stamp too.
 count_logged_presents() {
   local line i
   for i in $(seq 500); do
     line=$(tail -n 1 "$PRESENT_LOG" 2>/dev/null)
-    if [[ $line =~ ^([0-9]+)\ ([0-9]+)$ ]] && [ "$(tail -c 1 "$PRESENT_LOG")" = "" ]; then
+    if [[ $line =~ ^([0-9]+)\ ([0-9]+)(\ [0-9]+)?$ ]] && [ "$(tail -c 1 "$PRESENT_LOG")" = "" ]; then
       COUNT=${BASH_REMATCH[1]}
       PRESENT_NS=${BASH_REMATCH[2]}
       COUNT_NS=$PRESENT_NS
@@ -74,6 +94,7 @@ count_logged_presents() {
 [ -r "$COUNTER" ] || fail "no present counter at $COUNTER (build its target, kestrival_present_counter)"
 COUNTER_KIND=preload
 [[ $COUNTER == *.dll ]] && COUNTER_KIND=wine
+[ "$COUNTER_KIND" = wine ] && PRESENT_TIMES=$PRESENT_LOG
 
 xvfb_start -ardelay 10000 || fail "no virtual display"
 if [ "$COUNTER_KIND" = wine ]; then
@@ -81,7 +102,8 @@ if [ "$COUNTER_KIND" = wine ]; then
   game_start "$PWD" env KESTRIVAL_PRESENT_LOG="Z:${PRESENT_LOG//\//\\}" "$GAME" ||
     fail "the game window did not appear"
 else
-  game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" "$GAME" ||
+  game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" \
+    KESTRIVAL_PRESENT_TIMES="$PRESENT_TIMES" "$GAME" ||
     fail "the game window did not appear"
 fi
 # The process whose waits for a CPU are read: the game's own, which under
@@ -91,19 +113,82 @@ if [ "$COUNTER_KIND" = wine ]; then
   TIMED_PID=$(sed -n 's/^unix_pid=\([0-9]*\)\r\{0,1\}$/\1/p' "$PRESENT_LOG" 2>/dev/null)
   [ -n "$TIMED_PID" ] || fail "the present counter named no process ($PRESENT_LOG)"
 fi
-# And the display server and compositor, which every present waits for.
-TIMED_PIDS=("$TIMED_PID" "$XVFB_PID" ${WESTON_PID:-})
+# And every process a present waits for: the display server and the
+# compositor, and under Wine the Wine server, Wine's desktop and the other
+# Wine processes of the prefix.
+# Wine starts and ends processes of its own as it goes: they are looked up
+# as each window starts.
+timed_pids() {
+  TIMED_PIDS=("$TIMED_PID" "$XVFB_PID" ${WESTON_PID:-})
+  [ "$COUNTER_KIND" = wine ] || return 0
+  local pid
+  for pid in $(wine_processes "${WINEPREFIX:-$HOME/.wine}"); do
+    [ "$pid" = "$TIMED_PID" ] || TIMED_PIDS+=("$pid")
+  done
+}
 retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 click_window
 retry 10 field_shown || fail "a click did not start the playing field"
 press h
 retry 10 find_player_outline || fail "no outline after H"
 
+# D held from the start of the field: the player crosses it (about a
+# second) and stands at the right edge, and the steps go on. They are
+# counted with nothing of the test's own at work beside the game, before
+# the opponents' hits can end the game; then a screenshot shows that the
+# field lasted the window, since the game-over screen keeps its own pace.
+timed_pids
 game_key keydown d
+sleep 0.2
+count_presents || fail "the present counter did not answer"
+first=$COUNT first_ns=$PRESENT_NS first_host=$EPOCHREALTIME
+cpu_wait_start "${TIMED_PIDS[@]}" || fail "cannot read how long the game waited for a CPU"
+sleep "$HELD_SECONDS"
+count_presents || fail "the present counter did not answer"
+last=$COUNT last_ns=$PRESENT_NS last_host=$EPOCHREALTIME
+cpu_wait_measure "while the steps were counted" ||
+  [ $? -eq 1 ] || fail "cannot read how long the game waited for a CPU"
+game_key keyup d
+field_shown || fail "the field did not last the counted window (three hits ended the game?)"
+echo "$CPU_WAIT_FIGURES"
+printf '  %s\n' "${CPU_WAIT_EACH%$'\n'}" | head -n 12
+
+# Every present between the first and the last counted; a line is written
+# as the present is made, so the last is there by the time it was counted.
+read -r steps seconds measured missing stalls longest stall_steps early late mid held held_longest < <(
+  awk -v rate="$RATE" -v first="$first" -v last="$last" -f "$STALLS_AWK" "$PRESENT_TIMES")
+[ "$steps" -eq $((last - first)) ] ||
+  fail "the present times hold $steps of the $((last - first)) intervals counted ($PRESENT_TIMES)"
+echo "the game presented $steps frames in $seconds s of its clock with D held"
+# The game's clock against the machine's, over the same window (the counts
+# are read within a few milliseconds of their presents): under Wine the
+# game's clock is Wine's.
+echo "its clock ran $(awk -v ns=$((last_ns - first_ns)) -v a="$first_host" -v b="$last_host" \
+  'BEGIN { printf "%.3f s while the machine'"'"'s ran %.3f s", ns / 1e9, b - a }')"
+echo "gaps between presents: $early under half a period (passes made up), $mid near one, $late stalls of one and a half periods or more, the longest $longest ms"
+echo "the presents held the game $held ms in all ($(awk -v h="$held" -v t="$seconds" 'BEGIN { printf "%.1f", h / 10 / t }')% of the window), $held_longest ms at most"
+low=$(awk -v r="$RATE" 'BEGIN { printf "%.2f", r * 0.99 }')
+high=$(awk -v r="$RATE" 'BEGIN { printf "%.2f", r * 1.01 }')
+# Steps a second with what the stalls cost given back: the game's own pace.
+unstalled=$(awk -v s="$steps" -v c="$stall_steps" -v t="$seconds" 'BEGIN { printf "%.2f", (s + c) / t }')
+# The time the missing steps stand for, and the waits that can account for it.
+lost_ms=$(awk -v m="$missing" -v r="$RATE" 'BEGIN { printf "%.1f", (m > 0 ? m * 1000 / r : 0) }')
+waited_ms=$(awk -v d="$CPU_WAIT_TOTAL_NS" 'BEGIN { printf "%.1f", d / 1e6 }')
+echo "step-rate figures: rate=$measured low=$low high=$high missing=$missing stall_steps=$stall_steps unstalled=$unstalled lost_ms=$lost_ms waited_ms=$waited_ms stalls=$stalls longest_ms=$longest held_ms=$held"
+# A rate faster than the bounds, or slower than the machine explains, fails
+# before anything else is weighed.
+rate_verdict=$(step_verdict "$RATE" "$measured" "$missing" "$stall_steps" "$lost_ms" "$waited_ms")
+case $rate_verdict in
+  fast) fail "$measured steps a second on the field, faster than $RATE within 1%" ;;
+  unexplained) fail "$measured steps a second on the field, slower than $RATE within 1%: $missing steps short, of which the stalls explain $stall_steps, and the processes a frame waits for waited $waited_ms ms of the $lost_ms ms that the missing steps take" ;;
+esac
+# Then A: while the player crosses the field back (about a second),
+# screenshots each between two counts: "presents before, presents after,
+# file".
+timed_pids
+game_key keydown a
 count_presents || fail "the present counter did not answer"
 start_ns=$COUNT_NS
-# While the player crosses the field (about a second), screenshots each
-# between two counts: "presents before, presents after, file".
 mkdir -p "$SHOTS/leg"
 : >"$SHOTS/leg/grabs"
 cpu_wait_start "${TIMED_PIDS[@]}" || fail "cannot read how long the game waited for a CPU"
@@ -117,6 +202,7 @@ while [ $((COUNT_NS - start_ns)) -lt 1600000000 ]; do
   echo "$before $COUNT $shot" >>"$SHOTS/leg/grabs"
   i=$((i + 1))
 done
+game_key keyup a
 # The test's own screenshots keep the game and its display waking here, so
 # the waits of this leg decide only a step that came out wrong, and the game
 # is allowed what its display server is: a wrong step is on the machine's
@@ -138,32 +224,28 @@ read -r from_x to_x < <(awk 'NR == 1 { f = $3 } { l = $3 } END { print f, l }' "
 awk -v f="${from_x:-}" -v l="${to_x:-}" '$3 != f && $3 != l' "$SHOTS/leg/points" >"$SHOTS/leg/moving"
 [ "$(wc -l <"$SHOTS/leg/moving")" -ge 2 ] ||
   step_fault "fewer than two screenshots caught the player moving ($SHOTS/leg/points)"
+# Between any two screenshots the player moved whole steps, whatever the
+# machine did to the counts and the screenshots' lag: a multiple of the step.
+read -r odd_from odd_to odd_shot < <(awk 'NR > 1 && (x - $3) % 10 != 0 { print x, $3, $4; exit } { x = $3 }' "$SHOTS/leg/moving")
+[ -z "${odd_from:-}" ] ||
+  fail "the player moved $((odd_from - odd_to)) pixels between two screenshots: not 10 pixels a step ($odd_shot)"
 read -r a_before a_after a_x a_shot <"$SHOTS/leg/moving"
 read -r b_before b_after b_x b_shot < <(tail -n 1 "$SHOTS/leg/moving")
 LAST_SHOT=$b_shot
 least=$((b_before - a_after - SHOWN_LAG))
 most=$((b_after - a_before + SHOWN_LAG))
 [ "$least" -ge 20 ] || step_fault "the moving screenshots span too few steps ($least) to weigh a step"
-moved=$((b_x - a_x))
+moved=$((a_x - b_x))
 [ $((moved % 10)) -eq 0 ] && [ $((moved / 10)) -ge "$least" ] && [ $((moved / 10)) -le "$most" ] ||
   step_fault "the player moved $moved pixels while the game took $least to $most steps: not 10 pixels a step ($a_shot)"
 echo "the player moved $moved pixels in $least to $most steps: $(awk -v m=$moved -v a=$least -v b=$most 'BEGIN { printf "%.2f to %.2f", m / b, m / a }') pixels a step"
 
-# Then the player stands at the edge, D still held, and the steps go on:
-# they are counted with nothing of the test's own at work beside the game.
-count_presents || fail "the present counter did not answer"
-first=$COUNT first_ns=$PRESENT_NS
-cpu_wait_start "${TIMED_PIDS[@]}" || fail "cannot read how long the game waited for a CPU"
-sleep "$HELD_SECONDS"
-count_presents || fail "the present counter did not answer"
-last=$COUNT last_ns=$PRESENT_NS
-cpu_wait_check "while the steps were counted" || fail "cannot read how long the game waited for a CPU"
-game_key keyup d
-
-# Whole intervals between the first and the last present counted.
-rate=$(awk -v p=$((last - first)) -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.2f", p * 1e9 / ns }')
-echo "the game presented $((last - first)) frames in $(awk -v ns=$((last_ns - first_ns)) 'BEGIN { printf "%.3f", ns / 1e9 }') s of its clock with D held"
-awk -v r="$rate" 'BEGIN { exit !(r >= 59.4 && r <= 60.6) }' ||
-  fail "$rate steps a second on the field, not 60 within 1%"
-
-echo "steps a second on the field: $rate"
+# A rate the machine explains is skipped only now, once the step, which
+# never depends on the machine, has been weighed.
+case $rate_verdict in
+  within) echo "steps a second on the field: $measured" ;;
+  explained)
+    echo "skipped: the machine held the game up: $measured steps a second, $missing steps short; $stalls stalls (the longest $longest ms) cost $stall_steps steps after the passes made up, and the processes a frame waits for waited $waited_ms ms for a CPU, the $lost_ms ms that the missing steps take"
+    exit 77
+    ;;
+esac

@@ -9,6 +9,7 @@
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "timing/FrameRate.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -248,7 +249,7 @@ size_t heapInUse() {
 // are the only thing allowed to pile up.
 TEST_F(HostileInput, LongPlayAccumulatesOnlyParkedOpponents) {
     const long steps = soakSteps();
-    constexpr long stepsPerSecond = 60; // the heart timer's pace in real play
+    constexpr long stepsPerSecond = gameFrameRate; // the heart timer's pace in real play
     constexpr long renderEvery = 20000;
     constexpr size_t slack = 256 * 1024; // the allocator's own bookkeeping
 

@@ -1,22 +1,36 @@
-# Faults planted in a copy of the game, for the real-time tests to be tested
-# on: each must fail with the fault in (on a quiet machine; on a busy one it
-# is skipped). The copy has one line of one source changed, written into the
+# The steps a second the game keeps, for the timed tests, read from its one
+# home in the sources (KESTRIVAL_FRAME_RATE), and faults planted in copies of
+# the game for those tests to be tested on: each must fail with the fault in
+# (on a quiet machine; on a busy one it may be skipped with the figures that
+# show what slowed it). The copy has one source changed, written into the
 # build folder; its object comes first at the link, so the library's own
 # object for that source is never taken. The shipped game is built from the
 # sources as they are and knows nothing of it.
 #
-#   kestrival_planted_game(TARGET SOURCE FROM TO)   SOURCE relative to the project
+#   kestrival_planted_game(TARGET SOURCE REGEX REPLACEMENT)
+#       SOURCE (relative to the project) with the one match of REGEX
+#       replaced (string(REGEX REPLACE) syntax)
+#   kestrival_planted_rate_game(TARGET SOURCE RATE)
+#       SOURCE as it is, built against a frame-rate header that says RATE
 #
-# FROM must be in SOURCE: a line that has moved fails the configure, so a
-# planted fault can never be quietly no fault at all.
-function(kestrival_planted_game target source from to)
+# What a copy changes must be there exactly once: a fault that no longer
+# matches fails the configure, so a planted fault can never be quietly no
+# fault at all.
+set(_frame_rate_header "${PROJECT_SOURCE_DIR}/src/timing/FrameRate.h")
+set(_frame_rate_regex "(constexpr[ \t]+int[ \t]+gameFrameRate[ \t]*=[ \t]*)([0-9]+)")
+file(READ "${_frame_rate_header}" _frame_rate_text)
+string(REGEX MATCHALL "${_frame_rate_regex}" _frame_rate_found "${_frame_rate_text}")
+list(LENGTH _frame_rate_found _frame_rate_count)
+if(NOT _frame_rate_count EQUAL 1)
+  message(FATAL_ERROR "src/timing/FrameRate.h does not define gameFrameRate once as a number")
+endif()
+string(REGEX REPLACE "${_frame_rate_regex}" "\\2" KESTRIVAL_FRAME_RATE "${_frame_rate_found}")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_frame_rate_header}")
+
+# _kestrival_planted_target(TARGET SOURCE TEXT [INCLUDE_DIR]): writes the
+# copy of SOURCE and builds the game with it.
+function(_kestrival_planted_target target source text)
   set(original "${PROJECT_SOURCE_DIR}/${source}")
-  file(READ "${original}" text)
-  string(FIND "${text}" "${from}" at)
-  if(at EQUAL -1)
-    message(FATAL_ERROR "planted fault ${target}: \"${from}\" is not in ${source}")
-  endif()
-  string(REPLACE "${from}" "${to}" text "${text}")
   set(copy "${CMAKE_CURRENT_BINARY_DIR}/planted/${target}/${source}")
   set(old "")
   if(EXISTS "${copy}")
@@ -28,6 +42,9 @@ function(kestrival_planted_game target source from to)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
   get_filename_component(dir "${original}" DIRECTORY)
   add_executable(${target} "${PROJECT_SOURCE_DIR}/src/main.cpp" "${copy}")
+  if(ARGC GREATER 3)
+    target_include_directories(${target} BEFORE PRIVATE "${ARGV3}")
+  endif()
   target_include_directories(${target} PRIVATE "${dir}")
   target_link_libraries(${target} PRIVATE kestrival_core)
   add_dependencies(${target} kestrival_assets)
@@ -35,26 +52,67 @@ function(kestrival_planted_game target source from to)
   kestrival_platform_program(${target} GAME)
 endfunction()
 
-# The two faults: play at 62 steps a second (the desktop's pacer, the page's
-# gate), and a step of 11 pixels.
-set(KESTRIVAL_PLANTED_PACER_SOURCE src/states/InGameState.cpp)
-set(KESTRIVAL_PLANTED_PACER_FROM "FramePacer pacer(gameFrameRate);")
-set(KESTRIVAL_PLANTED_PACER_TO "FramePacer pacer(62);")
-set(KESTRIVAL_PLANTED_GATE_SOURCE src/platform/web/MainLoop.cpp)
-set(KESTRIVAL_PLANTED_GATE_FROM "FrameGate gate{gameFrameRate};")
-set(KESTRIVAL_PLANTED_GATE_TO "FrameGate gate{62};")
-set(KESTRIVAL_PLANTED_STEP_SOURCE src/states/InGameState.cpp)
-set(KESTRIVAL_PLANTED_STEP_FROM "constexpr int32_t speed = 10;")
-set(KESTRIVAL_PLANTED_STEP_TO "constexpr int32_t speed = 11;")
+function(kestrival_planted_game target source regex replacement)
+  file(READ "${PROJECT_SOURCE_DIR}/${source}" text)
+  string(REGEX MATCHALL "${regex}" found "${text}")
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "planted fault ${target}: /${regex}/ matches ${count} times in ${source}, not once")
+  endif()
+  string(REGEX REPLACE "${regex}" "${replacement}" text "${text}")
+  _kestrival_planted_target(${target} ${source} "${text}")
+endfunction()
 
-# The desktop's and Windows' two planted games, kestrival_planted_rate and
-# kestrival_planted_step, and what the step-rate test must say of each
-# (KESTRIVAL_PLANTED_CAUGHT_rate, KESTRIVAL_PLANTED_CAUGHT_step).
+# The copy reads the rate where the game does, from timing/FrameRate.h; a
+# header of that name that says RATE comes first on its include path.
+function(kestrival_planted_rate_game target source rate)
+  file(READ "${PROJECT_SOURCE_DIR}/${source}" text)
+  string(FIND "${text}" "#include \"timing/FrameRate.h\"" included)
+  string(FIND "${text}" "gameFrameRate" used)
+  if(included EQUAL -1 OR used EQUAL -1)
+    message(FATAL_ERROR "planted fault ${target}: ${source} no longer takes gameFrameRate from timing/FrameRate.h")
+  endif()
+  string(REGEX REPLACE "${_frame_rate_regex}" "\\1${rate}" header "${_frame_rate_text}")
+  set(include "${CMAKE_CURRENT_BINARY_DIR}/planted/${target}/include")
+  set(old "")
+  if(EXISTS "${include}/timing/FrameRate.h")
+    file(READ "${include}/timing/FrameRate.h" old)
+  endif()
+  if(NOT old STREQUAL header)
+    file(WRITE "${include}/timing/FrameRate.h" "${header}")
+  endif()
+  _kestrival_planted_target(${target} ${source} "${text}" "${include}")
+endfunction()
+
+# The faults: the desktop's pacer, or the page's gate, two steps a second
+# fast or slow, and a step one pixel longer.
+math(EXPR KESTRIVAL_PLANTED_FAST_RATE "${KESTRIVAL_FRAME_RATE} + 2")
+math(EXPR KESTRIVAL_PLANTED_SLOW_RATE "${KESTRIVAL_FRAME_RATE} - 2")
+set(KESTRIVAL_PLANTED_PACER_SOURCE src/states/InGameState.cpp)
+set(KESTRIVAL_PLANTED_GATE_SOURCE src/platform/web/MainLoop.cpp)
+set(KESTRIVAL_PLANTED_STEP_SOURCE src/states/InGameState.cpp)
+set(KESTRIVAL_PLANTED_STEP_REGEX "(constexpr[ \t]+int32_t[ \t]+speed[ \t]*=[ \t]*)([0-9]+)")
+# One more than the step the sources give.
+function(_kestrival_planted_step_replacement out)
+  file(READ "${PROJECT_SOURCE_DIR}/${KESTRIVAL_PLANTED_STEP_SOURCE}" text)
+  string(REGEX MATCH "${KESTRIVAL_PLANTED_STEP_REGEX}" found "${text}")
+  math(EXPR longer "${CMAKE_MATCH_2} + 1")
+  set(${out} "\\1${longer}" PARENT_SCOPE)
+endfunction()
+_kestrival_planted_step_replacement(KESTRIVAL_PLANTED_STEP_REPLACEMENT)
+
+# The desktop's and Windows' planted games, kestrival_planted_rate (fast),
+# kestrival_planted_slow and kestrival_planted_step, and what the step-rate
+# test must say of each (KESTRIVAL_PLANTED_CAUGHT_rate and so on).
 macro(kestrival_planted_desktop_games)
-  kestrival_planted_game(kestrival_planted_rate ${KESTRIVAL_PLANTED_PACER_SOURCE}
-    "${KESTRIVAL_PLANTED_PACER_FROM}" "${KESTRIVAL_PLANTED_PACER_TO}")
+  kestrival_planted_rate_game(kestrival_planted_rate ${KESTRIVAL_PLANTED_PACER_SOURCE}
+    ${KESTRIVAL_PLANTED_FAST_RATE})
+  kestrival_planted_rate_game(kestrival_planted_slow ${KESTRIVAL_PLANTED_PACER_SOURCE}
+    ${KESTRIVAL_PLANTED_SLOW_RATE})
   kestrival_planted_game(kestrival_planted_step ${KESTRIVAL_PLANTED_STEP_SOURCE}
-    "${KESTRIVAL_PLANTED_STEP_FROM}" "${KESTRIVAL_PLANTED_STEP_TO}")
+    "${KESTRIVAL_PLANTED_STEP_REGEX}" "${KESTRIVAL_PLANTED_STEP_REPLACEMENT}")
 endmacro()
-set(KESTRIVAL_PLANTED_CAUGHT_rate "steps a second on the field, not 60 within 1%")
-set(KESTRIVAL_PLANTED_CAUGHT_step "not 10 pixels a step")
+set(KESTRIVAL_PLANTED_DESKTOP_FAULTS rate slow step)
+set(KESTRIVAL_PLANTED_CAUGHT_rate "steps a second on the field, faster than [0-9]+ within 1%")
+set(KESTRIVAL_PLANTED_CAUGHT_slow "steps a second on the field, slower than [0-9]+ within 1%")
+set(KESTRIVAL_PLANTED_CAUGHT_step "not [0-9]+ pixels a step")

@@ -11,6 +11,14 @@
 // presents over the time between two of them is the game's rate) whenever
 // the process gets SIGUSR1, and at exit. The line is written
 // to a fresh file and renamed into place, so a reader never sees half of it.
+//
+// KESTRIVAL_PRESENT_TIMES, if set, names a file that receives one line per
+// present, "N T B": the presents so far and the game's clock at the Nth
+// (CLOCK_MONOTONIC_RAW, in nanoseconds) as SDL's present returned (T) and as
+// it was called (B), one write each to a file opened for appending, so a
+// reader sees whole lines. A timed test reads from it how long each frame
+// took, and so the stalls a busy machine caused, and how long the display
+// held each present.
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -38,6 +46,7 @@ std::int64_t loadedNs = 0;
 char logPath[4096];
 char tmpPath[4096 + 8];
 bool logging = false;
+int timesFd = -1;
 
 std::int64_t stamp(clockid_t clock) {
     timespec now{};
@@ -107,8 +116,29 @@ void onSnapshot(int) {
     writeLog();
 }
 
+// One "N T" line per present, when asked for.
+void writeTime(std::uint64_t n, std::int64_t ns, std::int64_t calledNs) {
+    if (timesFd < 0) {
+        return;
+    }
+    const int saved = errno;
+    char line[64];
+    char* p = put(line, static_cast<std::int64_t>(n));
+    p = put(p, " ");
+    p = put(p, ns);
+    p = put(p, " ");
+    p = put(p, calledNs);
+    p = put(p, "\n");
+    const ssize_t written = write(timesFd, line, static_cast<size_t>(p - line));
+    (void)written;
+    errno = saved;
+}
+
 __attribute__((constructor)) void start() {
     loadedNs = stamp(CLOCK_REALTIME);
+    if (const char* times = std::getenv("KESTRIVAL_PRESENT_TIMES")) {
+        timesFd = open(times, O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+    }
     const char* path = std::getenv("KESTRIVAL_PRESENT_LOG");
     if (path == nullptr || std::strlen(path) + 1 > sizeof logPath) {
         return;
@@ -133,13 +163,17 @@ __attribute__((destructor)) void finish() {
 
 extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
     static PresentFn real = reinterpret_cast<PresentFn>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    const std::int64_t called = stamp(CLOCK_MONOTONIC_RAW);
     if (real != nullptr) {
         real(renderer);
     }
     // Stamped once SDL has handed the frame to the display; the stamp
     // goes first, so a line never counts a present whose time it lacks.
-    lastPresentNs.store(stamp(CLOCK_MONOTONIC_RAW));
-    if (presents.fetch_add(1) == 0) {
+    const std::int64_t at = stamp(CLOCK_MONOTONIC_RAW);
+    lastPresentNs.store(at);
+    const std::uint64_t before = presents.fetch_add(1);
+    if (before == 0) {
         firstPresentNs.store(stamp(CLOCK_REALTIME));
     }
+    writeTime(before + 1, at, called);
 }

@@ -1,64 +1,130 @@
 # How long the game waited for a CPU while a real-time test timed it: the
 # run-queue delay Linux keeps for each thread (the second field of
-# /proc/PID/schedstat, in nanoseconds), read for the main thread of each
-# process given: first the game's, where it steps and presents, then its
-# display server's and compositor's, which each present waits for. When the
-# game waited for more than CPU_WAIT_LIMIT percent of the window, or one of
-# the others for more than CPU_WAIT_SERVER_LIMIT, the machine, not the game,
-# decided the rate: the test says so in one line and is skipped (status 77,
-# the tests' SKIP_RETURN_CODE), never passed or failed.
+# /proc/PID/task/TID/schedstat, in nanoseconds), read for each process
+# given: first the game's, where it steps and presents, then every process a
+# frame waits for: its display server and compositor, and under Wine the
+# Wine server and the other Wine processes of its prefix (wine_processes).
+# Of each, the main thread and the most delayed of its other threads are
+# read: a frame waits for helpers as well (the software renderer's workers,
+# Wine's own threads), and for the slowest of those that work side by side.
 #
-#   cpu_wait_start GAME_PID [SERVER_PID...]   starts a window
+#   cpu_wait_start GAME_PID [OTHER_PID...]   starts a window
+#   cpu_wait_measure WHAT   ends it: leaves the figures in CPU_WAIT_FIGURES
+#                           (the process furthest past its share, then the
+#                           sum of all the threads read), that sum in
+#                           CPU_WAIT_TOTAL_NS, one
+#                           line per process in CPU_WAIT_EACH; returns 0
+#                           when a process waited over its share, 1 when
+#                           none did, 2 when it cannot tell
 #   cpu_wait_check WHAT     ends it: prints the figures, or the reason and
-#                           exits 77 (WHAT names the window)
+#                           exits 77 (for reports that skip on a share)
 #
-# Source this file. The game's share allowed is small: it sleeps most of
-# each frame and on a quiet machine hardly ever waits for a CPU, while a
-# machine that kept it waiting 11% of the time already cost it 10% of its
-# steps (bench/step-rate-under-load). A display server wakes for every
-# request, and each wake-up on a virtual machine's idle CPU counts as a wait:
-# Xvfb waited 2 to 5% of the time here with the machine otherwise idle and
-# the game at its 60 steps, so the servers are allowed more; a machine that
-# starves them is still told (tens of percent under busy loops).
+# Source this file. The shares are the main threads' (where the game steps
+# and presents, and the servers answer), for a figure that alone says the
+# machine decided: the game sleeps most of each frame and on a quiet machine hardly
+# ever waits for a CPU, while a machine that kept it waiting 11% of the time
+# already cost it 10% of its steps (bench/step-rate-under-load). A display
+# server wakes for every request, and each wake-up on a virtual machine's
+# idle CPU counts as a wait: Xvfb waited 2 to 5% of the time here with the
+# machine otherwise idle and the game at its steady rate, so the others are
+# allowed more. The step-rate test decides its rate on the game's presents,
+# and uses the sum only to tell whether the machine can explain steps that
+# are missing.
 CPU_WAIT_LIMIT=2
 CPU_WAIT_SERVER_LIMIT=10
 CPU_WAIT_PIDS=()
 CPU_WAIT_DELAYS=()
+declare -A CPU_WAIT_THREADS=()
 CPU_WAIT_FROM=""
 
-# run_delay PID: the main thread's run-queue delay so far, in nanoseconds.
+# thread_delays PID: "TID DELAY" for each thread of the process, its
+# run-queue delay so far in nanoseconds.
+thread_delays() {
+  local file tid run delay slices
+  [ -d "/proc/$1/task" ] || return 1
+  for file in /proc/"$1"/task/*/schedstat; do
+    tid=${file%/schedstat}
+    tid=${tid##*/}
+    read -r run delay slices <"$file" 2>/dev/null && echo "$tid $delay"
+  done
+  return 0
+}
+
+# run_delay PID: the main thread's run-queue delay so far.
 run_delay() {
   local run delay slices
-  read -r run delay slices <"/proc/$1/schedstat" 2>/dev/null || return 1
+  { read -r run delay slices <"/proc/$1/schedstat"; } 2>/dev/null || return 1
   echo "$delay"
 }
 
+# wine_processes PREFIX: the Linux processes of this user that run in the
+# Wine prefix PREFIX (the Wine server, its desktop, its services and the
+# game), by the WINEPREFIX each was started with.
+wine_processes() {
+  local file
+  # Another user's environment cannot be read: grep leaves it out.
+  grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null |
+    while read -r file; do
+      file=${file#/proc/}
+      echo "${file%/environ}"
+    done
+  return 0
+}
+
 cpu_wait_start() {
-  local pid delay
+  local pid delay tid
   CPU_WAIT_PIDS=()
   CPU_WAIT_DELAYS=()
+  CPU_WAIT_THREADS=()
   for pid in "$@"; do
-    delay=$(run_delay "$pid") || { echo "cpu-wait.sh: no /proc/$pid/schedstat" >&2; return 1; }
+    # The game must be there; a helper process that has ended is left out.
+    if ! delay=$(run_delay "$pid" 2>/dev/null); then
+      [ ${#CPU_WAIT_PIDS[@]} -gt 0 ] && continue
+      echo "cpu-wait.sh: no /proc/$pid/schedstat" >&2
+      return 1
+    fi
     CPU_WAIT_PIDS+=("$pid")
     CPU_WAIT_DELAYS+=("$delay")
+    while read -r tid delay; do
+      CPU_WAIT_THREADS[$pid/$tid]=$delay
+    done < <(thread_delays "$pid")
   done
   CPU_WAIT_FROM=$EPOCHREALTIME
 }
 
-# cpu_wait_measure WHAT: ends the window; leaves its figures in
-# CPU_WAIT_FIGURES, and returns 0 when the machine kept the game waiting
-# for more than the share allowed, 1 when not, 2 when it cannot tell.
+# cpu_wait_measure WHAT: see above.
 cpu_wait_measure() {
-  local what=$1 now=$EPOCHREALTIME i delay limit share over=1 worstShare=-1 worstPid="" worstDelay=0 worstLimit=0
+  local what=$1 now=$EPOCHREALTIME i pid tid d delay helper limit share over=1 worstShare=-1 worstPid="" worstDelay=0 worstLimit=0
+  local seconds name
+  seconds=$(awk -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", b - a }')
+  CPU_WAIT_TOTAL_NS=0
+  CPU_WAIT_EACH=""
   for i in "${!CPU_WAIT_PIDS[@]}"; do
-    delay=$(run_delay "${CPU_WAIT_PIDS[$i]}") || {
-      echo "cpu-wait.sh: process ${CPU_WAIT_PIDS[$i]} ended during the window" >&2
-      return 2
+    pid=${CPU_WAIT_PIDS[$i]}
+    delay=$(run_delay "$pid") || {
+      # Only the game must last the window; a helper process may come and go.
+      if [ "$i" -eq 0 ]; then
+        echo "cpu-wait.sh: process ${CPU_WAIT_PIDS[$i]} ended during the window" >&2
+        return 2
+      fi
+      continue
     }
     delay=$((delay - CPU_WAIT_DELAYS[i]))
+    # The helper thread that waited longest (a thread started meanwhile
+    # counts from 0): a frame waits for its slowest helper, and they work
+    # side by side, so one stands for them all.
+    helper=0
+    while read -r tid d; do
+      [ "$tid" != "$pid" ] || continue
+      d=$((d - ${CPU_WAIT_THREADS[$pid/$tid]:-0}))
+      [ "$d" -le "$helper" ] || helper=$d
+    done < <(thread_delays "$pid")
+    CPU_WAIT_TOTAL_NS=$((CPU_WAIT_TOTAL_NS + delay + helper))
     limit=$CPU_WAIT_LIMIT
     [ "$i" -eq 0 ] || limit=$CPU_WAIT_SERVER_LIMIT
     share=$(awk -v d="$delay" -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", d / 1e7 / (b - a) }')
+    name=$(cat "/proc/${CPU_WAIT_PIDS[$i]}/comm" 2>/dev/null) || name=process
+    CPU_WAIT_EACH+="$name (pid ${CPU_WAIT_PIDS[$i]}) main thread $(awk -v d="$delay" 'BEGIN { printf "%.1f", d / 1e6 }') ms ($share%), its most delayed other thread $(awk -v d="$helper" 'BEGIN { printf "%.1f", d / 1e6 }') ms"$'\n'
     # The process furthest past (or nearest to) its limit is the one named.
     if awk -v s="$share" -v l="$limit" -v w="$worstShare" -v wl="$worstLimit" \
       'BEGIN { exit !(w < 0 || s / (l > 0 ? l : 1) > w / (wl > 0 ? wl : 1)) }'; then
@@ -66,9 +132,8 @@ cpu_wait_measure() {
     fi
     awk -v s="$share" -v l="$limit" 'BEGIN { exit !(s > l) }' && over=0
   done
-  local name
   name=$(cat "/proc/$worstPid/comm" 2>/dev/null) || name=process
-  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $(awk -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", b - a }') s ($worstShare%, $worstLimit% allowed)"
+  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $seconds s ($worstShare%, $worstLimit% allowed); the ${#CPU_WAIT_PIDS[@]} processes' main and most delayed other threads $(awk -v d="$CPU_WAIT_TOTAL_NS" 'BEGIN { printf "%.1f", d / 1e6 }') ms"
   return "$over"
 }
 

@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # A test of a real-time test: runs it on a game with a planted fault, where
 # it must fail, and with the line that names the fault. Passes when it did;
-# fails when the test passed the fault, or failed for another reason; a skip
-# (status 77, the machine kept the game off the CPU) stays a skip.
+# fails when the test failed for another reason. When the test passed the
+# fault, that fails too, unless the run shows what slowed the copy into the
+# bounds: the step-rate test's figures (its line "step-rate figures: ...",
+# tests/desktop/present-rate.sh) give the steps its stalls cost, and with
+# those given back the copy runs faster than the bounds, while the processes
+# a frame waits for waited for a CPU at least as long as those steps take.
+# Then it is skipped (status 77) with those figures. A skip of the test
+# itself (the machine explains the steps a slow copy missed) stays a skip.
 #
 #   expect-fail.sh PATTERN COMMAND...   (PATTERN: an extended regular
 #                                        expression the failing line holds)
@@ -17,7 +23,15 @@ cat "$output"
 case $status in
   77) exit 77 ;;
   0)
-    echo "FAIL: the test passed the planted fault"
+    figures=$(grep -m 1 '^step-rate figures: ' "$output")
+    value() { sed -n "s/.* $1=\([-0-9.]*\).*/\1/p" <<<" ${figures#step-rate figures: }"; }
+    if [ -n "$figures" ] && awk -v u="$(value unstalled)" -v hi="$(value high)" \
+      -v c="$(value stall_steps)" -v r="$(value rate)" -v w="$(value waited_ms)" \
+      'BEGIN { exit !(u > hi && w >= c * 1000 / r) }'; then
+      echo "skipped: the machine slowed the planted copy into the bounds: $(value rate) steps a second, $(value unstalled) with the $(value stall_steps) steps its $(value stalls) stalls cost given back (the longest $(value longest_ms) ms), while the processes a frame waits for waited $(value waited_ms) ms for a CPU"
+      exit 77
+    fi
+    echo "FAIL: the test passed the planted fault${figures:+, and nothing in its figures slowed the copy ($figures)}"
     exit 1
     ;;
 esac

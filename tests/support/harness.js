@@ -419,18 +419,20 @@ async function rates(page, ms) {
     const t1 = performance.now();
     const longestGap = k.longestGap;
     const times = k.presents.slice(p0);
+    const given = k.gameFrames.filter(([at]) => at >= t0 && at <= t1).map(([at]) => at);
     // Over whole present intervals, so the window's edges do not count.
     const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
-    return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap };
+    return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap,
+             times, given };
   }, ms);
 }
 
 // What the gate decides, frame by frame, for the page's clock readings:
 // the game's counter as SDL makes it from performance.now (seconds and
 // nanoseconds, as Emscripten's clock_gettime splits the reading), and the
-// schedule it mirrors, src/timing/FrameGate.cpp on FrameSchedule.cpp, at 60 a second. Returns, per
-// frame, whether a pass was due.
-function gateDecisions(readings, passesPerSecond = 60) {
+// schedule it mirrors, src/timing/FrameGate.cpp on FrameSchedule.cpp, at the
+// build's passes a second. Returns, per frame, whether a pass was due.
+function gateDecisions(readings, passesPerSecond = frameRate()) {
   const period = Math.floor(1e9 / passesPerSecond);
   const allowance = Math.floor(period / 3);
   const limit = 3;
@@ -483,9 +485,14 @@ function gateMismatches(frames, sinceMs = 0) {
   return mismatches;
 }
 
-// How long the browser's renderer processes (where the page's script, and
-// so the game, runs) waited for a CPU: the run-queue delay Linux keeps for
-// each process's main thread, the second field of /proc/PID/schedstat.
+// How long the processes a frame of the page waits for waited for a CPU:
+// the browser's renderers (where the page's script, and so the game, runs)
+// and the processes that draw the page (the browser's own, which in
+// Firefox composites it, and Chromium's GPU process). Linux keeps the
+// run-queue delay of each thread, the second field of
+// /proc/PID/task/TID/schedstat; of each process the main thread and the
+// most delayed other thread are read (the compositor's and the raster
+// workers are helper threads, and work side by side).
 function descendants(root) {
   const children = new Map();
   for (const name of fs.readdirSync("/proc")) {
@@ -502,75 +509,198 @@ function descendants(root) {
   walk(root);
   return all;
 }
+function commandLine(pid) {
+  try {
+    // Chromium rewrites its command line as one string: read it as words.
+    return fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]+/).filter(Boolean);
+  } catch (e) { return []; }
+}
 function rendererPids(browserPid) {
   return descendants(browserPid).filter((pid) => {
-    try {
-      // Chromium rewrites its command line as one string: read it as words.
-      const args = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]+/).filter(Boolean);
-      return args.includes("--type=renderer") ||
-             (args.includes("-contentproc") && args[args.length - 1] === "tab");
-    } catch (e) { return false; }
+    const args = commandLine(pid);
+    return args.includes("--type=renderer") ||
+           (args.includes("-contentproc") && args[args.length - 1] === "tab");
   });
 }
-function runDelays(pids) {
+function drawingPids(browserPid) {
+  return [browserPid, ...descendants(browserPid).filter((pid) =>
+    commandLine(pid).includes("--type=gpu-process") ||
+    (commandLine(pid).includes("-contentproc") && commandLine(pid).slice(-1)[0] === "gpu"))];
+}
+// Per thread of each process: pid -> Map(tid -> delay in ns).
+function threadDelays(pids) {
   const delays = new Map();
   for (const pid of pids) {
+    const threads = new Map();
     try {
-      delays.set(pid, Number(fs.readFileSync(`/proc/${pid}/schedstat`, "utf8").split(" ")[1]));
+      for (const tid of fs.readdirSync(`/proc/${pid}/task`)) {
+        try {
+          threads.set(Number(tid),
+                      Number(fs.readFileSync(`/proc/${pid}/task/${tid}/schedstat`, "utf8").split(" ")[1]));
+        } catch (e) { /* ended meanwhile */ }
+      }
+      delays.set(pid, threads);
     } catch (e) { /* gone meanwhile */ }
   }
   return delays;
 }
 
 // A window of a timed test: start() before, end() after; end() gives the
-// largest share of the window any renderer waited for a CPU, and its
-// figures as a line.
+// largest share of the window a renderer's main thread waited for a CPU
+// (share), the sum of the waits read (waitedMs: each process's main and most
+// delayed other thread), and their figures as a line.
 // Percent. The renderer's main thread wakes for every task of the page, and
 // each wake-up on a virtual machine's idle CPU counts as a wait: Chromium's
 // waited 3.5 to 4.2% here with the machine otherwise idle and the page at its
-// 60 passes, Firefox's less. The page's rates are only bounded by the frames
-// the browser gave, and a machine that starves it is still told (tens of
-// percent under busy loops).
+// passes, Firefox's less. A share over it says alone that the machine held
+// the page up (tens of percent under busy loops); the step rates do not
+// rest on it.
 const CPU_WAIT_LIMIT = 5;
 function cpuWindow(browserPid) {
-  const pids = rendererPids(browserPid);
-  if (pids.length === 0) throw new Error(`no renderer process under ${browserPid}`);
-  const from = runDelays(pids);
+  const renderers = rendererPids(browserPid);
+  if (renderers.length === 0) throw new Error(`no renderer process under ${browserPid}`);
+  const pids = [...renderers, ...drawingPids(browserPid)];
+  const from = threadDelays(pids);
   const start = process.hrtime.bigint();
   return {
     end() {
       const seconds = Number(process.hrtime.bigint() - start) / 1e9;
-      const to = runDelays(pids);
-      let worst = 0, worstPid = pids[0];
-      for (const [pid, delay] of to) {
-        if (from.has(pid) && delay - from.get(pid) >= worst) {
-          worst = delay - from.get(pid);
+      const to = threadDelays(pids);
+      let worst = 0, worstPid = renderers[0], waited = 0;
+      const each = [];
+      for (const [pid, threads] of to) {
+        const before = from.get(pid) || new Map();
+        const main = (threads.get(pid) || 0) - (before.get(pid) || 0);
+        let helper = 0;
+        for (const [tid, delay] of threads) {
+          if (tid !== pid) helper = Math.max(helper, delay - (before.get(tid) || 0));
+        }
+        waited += main + helper;
+        each.push(`${pid}: ${(main / 1e6).toFixed(1)} + ${(helper / 1e6).toFixed(1)} ms`);
+        if (renderers.includes(pid) && main >= worst) {
+          worst = main;
           worstPid = pid;
         }
       }
       const share = worst / 1e7 / seconds;
-      return { share, seconds,
+      return { share, seconds, waitedMs: waited / 1e6,
                line: `the renderer (pid ${worstPid}) waited ${(worst / 1e6).toFixed(1)} ms for ` +
-                     `a CPU in ${seconds.toFixed(2)} s (${share.toFixed(2)}%)` };
+                     `a CPU in ${seconds.toFixed(2)} s (${share.toFixed(2)}%); the ${to.size} ` +
+                     `processes a frame waits for, main and most delayed other thread: ` +
+                     `${(waited / 1e6).toFixed(1)} ms (${each.join(", ")})` };
     },
   };
 }
 
-// Whether the machine kept the renderer off the CPU in a window: then the
-// checks of that window's rates are left out and the test ends as skipped
-// (CTest's SKIP_RETURN_CODE 77) with the reason, unless a check that does
-// not depend on the machine (the gate's decisions, the step's length)
-// failed. Returns true when the window counts.
+// Whether the machine kept the renderer off the CPU in a window, by the
+// share alone: for checks that are not a step rate (how many animation
+// frames a mode gives). Then the check is left out and the test ends as
+// skipped (CTest's SKIP_RETURN_CODE 77) with the reason, unless another
+// check failed. Takes a window's end() figures; returns true when the
+// window counts.
 let starved = null;
-function notStarved(window, what) {
-  const cpu = window.end();
+function notStarved(cpu, what) {
   if (cpu.share > CPU_WAIT_LIMIT) {
-    console.log(`     ${what}: ${cpu.line}, more than the ${CPU_WAIT_LIMIT}% a timed test allows`);
+    console.log(`     ${what}: ${cpu.line}, more than the ${CPU_WAIT_LIMIT}% allowed`);
     starved = starved || `skipped: the machine kept the game off the CPU during ${what}: ${cpu.line}`;
     return false;
   }
   console.log(`     ${what}: ${cpu.line}`);
   return true;
+}
+
+// The steps a second the game keeps: the build's (src/timing/FrameRate.h).
+function frameRate() {
+  const rate = Number(process.env.KESTRIVAL_FRAME_RATE);
+  if (!Number.isInteger(rate) || rate <= 0) {
+    throw new Error("KESTRIVAL_FRAME_RATE names no rate (the build sets it)");
+  }
+  return rate;
+}
+
+// What a busy machine cost the game, read from its present times (ms, on
+// the page's clock), as tests/support/present-stalls.awk reads the desktop's:
+// a stall is a gap of one and a half periods or more; with the gaps after
+// it clearly shorter than a period (the passes the gate made up) or stalls
+// again, up to the first gap of about a period, it makes a late stretch,
+// which costs its gaps' length in periods less one step a gap. In the page
+// a gap between presents is a stall only where the browser gave the game no
+// animation frame for as long (`frames`, the readings of every frame the
+// game got): a gate that turned frames away left that gap itself.
+function presentStalls(times, rate, frames) {
+  const period = 1000 / rate;
+  const given = [...frames].sort((a, b) => a - b);
+  let next = 0;
+  // The longest wait for a frame between two presents.
+  const frameGap = (from, to) => {
+    while (next < given.length && given[next] <= from) next++;
+    let last = from, most = 0;
+    for (let j = next; j < given.length && given[j] < to; j++) {
+      most = Math.max(most, given[j] - last);
+      last = given[j];
+    }
+    return Math.max(most, to - last);
+  };
+  let stalls = 0, longest = 0, cost = 0, stretch = 0, inStretch = false;
+  for (let i = 1; i < times.length; i++) {
+    const gap = times[i] - times[i - 1];
+    longest = Math.max(longest, gap);
+    if (gap >= 1.5 * period && frameGap(times[i - 1], times[i]) >= 1.5 * period) {
+      stalls++;
+      if (!inStretch) stretch = 0;
+      inStretch = true;
+      stretch += gap / period - 1;
+    } else if (inStretch && gap < 0.9 * period) {
+      stretch += gap / period - 1;
+    } else if (inStretch) {
+      if (stretch > 0) cost += stretch;
+      inStretch = false;
+    }
+  }
+  if (inStretch && stretch > 0) cost += stretch;
+  const steps = Math.max(0, times.length - 1);
+  const seconds = steps > 0 ? (times[times.length - 1] - times[0]) / 1000 : 0;
+  return { steps, seconds, measured: seconds > 0 ? steps / seconds : 0,
+           missing: rate * seconds - steps, stalls, longestMs: longest, stallSteps: cost };
+}
+
+// The verdict on a step rate, as the desktop's (tests/support/step-verdict.sh):
+// within `tolerance` of the rate passes, whatever the machine did; faster
+// fails, always; slower is skipped with the figures only when the stalls
+// account for the steps missing (give or take the one the window's two
+// ends can split) and the processes a frame waits for waited at least the
+// time those steps take (cpu: a window's end() figures); otherwise fails.
+// `figures` is a stalls reading, or several summed (sumStalls).
+function rateVerdict(name, figures, cpu, { rate = frameRate(), tolerance = 0.01 } = {}) {
+  const f = figures;
+  const lostMs = Math.max(0, f.missing) * 1000 / rate;
+  const detail = `${f.measured.toFixed(2)} steps/s over ${f.seconds.toFixed(2)} s, ` +
+    `${f.missing.toFixed(2)} steps short; ${f.stalls} stalls (the longest ` +
+    `${f.longestMs.toFixed(1)} ms) cost ${f.stallSteps.toFixed(2)} steps; ${cpu.line}`;
+  const percent = `${(tolerance * 100).toFixed(0)}%`;
+  if (f.steps < 2) return check(`${name}: steps to time`, false, detail);
+  if (f.measured > rate * (1 + tolerance)) {
+    return check(`${name}: faster than ${rate} a second within ${percent}`, false, detail);
+  }
+  if (f.measured >= rate * (1 - tolerance)) {
+    return check(`${name}: ${rate} a second within ${percent}`, true, detail);
+  }
+  if (f.missing <= f.stallSteps + 1 && cpu.waitedMs >= lostMs) {
+    console.log(`skip ${name}: the machine held the game up: ${detail}`);
+    starved = starved || `skipped: the machine held the game up in ${name}: ${detail}`;
+    return true;
+  }
+  return check(`${name}: slower than ${rate} a second within ${percent}, and the machine does ` +
+               `not explain it`, false, `${detail}; the missing steps take ${lostMs.toFixed(1)} ms`);
+}
+function sumStalls(list) {
+  const sum = { steps: 0, seconds: 0, missing: 0, stalls: 0, longestMs: 0, stallSteps: 0 };
+  for (const f of list) {
+    for (const key of ["steps", "seconds", "missing", "stalls", "stallSteps"]) sum[key] += f[key];
+    sum.longestMs = Math.max(sum.longestMs, f.longestMs);
+  }
+  sum.measured = sum.seconds > 0 ? sum.steps / sum.seconds : 0;
+  return sum;
 }
 
 // A tiny test runner: each check prints one line; the process fails if any did.
@@ -626,4 +756,5 @@ module.exports = {
   types, serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
   sleep, check, near, withBrowser, main, webDir, browsers, browserName,
   gameFrames, gateDecisions, gateMismatches, cpuWindow, notStarved,
+  frameRate, presentStalls, rateVerdict, sumStalls, CPU_WAIT_LIMIT,
 };

@@ -15,7 +15,7 @@
 #                          (a leg spoilt by an opponent over the outline or a
 #                          game over prints nothing)
 #
-# Each screenshot's time is the middle of the grab; a frame is up to 1/60 s
+# Each screenshot's time is the middle of the grab; a frame is up to a period
 # old when grabbed, which shifts every point alike and leaves the slope.
 
 STEP_RATE_TOP=60 # the hitbox's top row on the player's starting row

@@ -40,14 +40,14 @@ async function walk(page, key, ms) {
     // The animation frames the browser gave the game meanwhile.
     const from = k.track.length ? k.track[0].t : 0;
     const to = k.track.length ? k.track[k.track.length - 1].t : 0;
-    const frames = k.gameFrames.filter(([at]) => at >= from && at <= to).length;
-    return { track: k.track, frames };
+    const given = k.gameFrames.filter(([at]) => at >= from && at <= to).map(([at]) => at);
+    return { track: k.track, frames: given.length, given };
   });
 }
 
 // Steps and speed of a walk: every present moves the player by 10 px or not
 // at all (at the edge), and the moving part is timed on the page's clock.
-function walkFigures({ track, frames }, direction) {
+function walkFigures({ track, frames, given }, direction) {
   // A present where an opponent's outline crossed the reading row has no
   // reading; the steps either side of it are left out.
   const xs = track;
@@ -68,7 +68,9 @@ function walkFigures({ track, frames }, direction) {
   const intervals = first === null ? 0 : last - first;
   const seconds = first === null ? 0 : (xs[last].t - xs[first].t) / 1000;
   const span = xs.length > 1 ? (xs[xs.length - 1].t - xs[0].t) / 1000 : 0;
-  return { wrongSteps, moves, intervals, seconds, framesPerSecond: span > 0 ? frames / span : 0 };
+  const moving = first === null ? [] : xs.slice(first, last + 1).map((p) => p.t);
+  return { wrongSteps, moves, intervals, seconds, framesPerSecond: span > 0 ? frames / span : 0,
+           stalls: h.presentStalls(moving, h.frameRate(), given) };
 }
 
 // Whether the score line ends in the digits the field showed last, in the
@@ -173,34 +175,29 @@ h.main(async () => {
     // A held key walks the player across the field and back: 120 steps,
     // timed together on the page's clock. (Longer walks meet more
     // opponents: three hits end the game.) The steps are what the gate let
-    // through, checked frame by frame; the rate only bounds what the
-    // browser gave: 60 a second within 2%, or one step per animation frame
-    // where it gave fewer. Each walk times about one second from its first
-    // step's frame to its last, and a frame may come a third of a period
-    // early or a pass be made up after a late one, so one frame at either
-    // end is 1.7% of a walk: the speed tests hold 1% over longer windows.
+    // through, checked frame by frame; the rate is the build's within 2%,
+    // with the verdict of the speed tests (h.rateVerdict). Each walk times
+    // about one second from its first step's frame to its last, and a frame
+    // may come a third of a period early or a pass be made up after a late
+    // one, so one frame at either end is 1.7% of a walk: the speed tests
+    // hold 1% over longer windows.
     const legs = [];
     const cpu = h.cpuWindow(pid);
     for (const [key, direction] of [["d", 1], ["a", -1]]) {
       legs.push(walkFigures(await walk(page, key, 1300), direction));
     }
-    const timed = h.notStarved(cpu, "the two walks");
+    const waits = cpu.end();
     const moves = legs.reduce((n, w) => n + w.moves, 0);
     const wrong = legs.reduce((n, w) => n + w.wrongSteps, 0);
-    const rate = legs.reduce((n, w) => n + w.intervals, 0) /
-                 legs.reduce((n, w) => n + w.seconds, 0);
-    const given = Math.min(...legs.map((w) => w.framesPerSecond));
     h.check("a held key moves the player 10 px per step", moves >= 100 && wrong === 0,
             `${moves} steps of 10 px, ${wrong} of another size`);
     const mismatches = h.gateMismatches(await h.gameFrames(page));
     h.check("the gate's decisions match the frame times the page recorded",
             mismatches.length === 0, mismatches.slice(0, 5).join("; "));
-    if (timed) {
-      h.check("a held key moves it 60 steps a second within 2% (or one per animation frame)",
-              rate <= 60 * 1.02 && rate >= Math.min(60, given) * 0.98,
-              `${rate.toFixed(2)} at ${given.toFixed(1)} animation frames/s (legs: ` +
-              `${legs.map((w) => (w.intervals / w.seconds).toFixed(2)).join(", ")})`);
-    }
+    const walks = h.sumStalls(legs.map((w) => w.stalls));
+    h.rateVerdict(`a held key moves it (legs: ${legs.map((w) => w.stalls.measured.toFixed(2)).join(", ")} ` +
+                  `steps/s at ${legs.map((w) => w.framesPerSecond.toFixed(1)).join(", ")} animation ` +
+                  `frames/s)`, walks, waits, { tolerance: 0.02 });
 
     await page.keyboard.press("h");
     await h.sleep(150);

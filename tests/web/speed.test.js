@@ -4,13 +4,11 @@
 // (the probe of harness.js keeps each frame's reading and its presents):
 // - exactly: every frame ran a pass if and only if the frame gate's
 //   schedule had one due at that frame's reading;
-// - bounded by what the browser gave: the field never takes more than 60
-//   steps a second, and no fewer than 60 (within 1%) or the animation
-//   frames the browser gave, whichever is fewer.
-// When the machine kept the renderer off the CPU for more than a few
-// percent of a window, that window's rates are not checked and the test is
-// skipped with the figures, unless the gate's decisions were wrong: those
-// do not depend on the machine.
+// - on the page's clock: the build's steps a second within 1%, on the
+//   title screen and in three windows on the field. Faster fails, always;
+//   slower is skipped with the figures only where the stalls in the present
+//   times and the waits of the processes a frame waits for explain the
+//   steps missing (h.rateVerdict), and fails where they do not.
 "use strict";
 
 const h = require("../support/harness");
@@ -21,13 +19,10 @@ h.main(async () => {
   await h.withBrowser({ mode }, async ({ browser, url, pid }) => {
     const { page, log } = await h.openGame(browser, url);
     await h.sleep(500);
+    const rate = h.frameRate();
     let cpu = h.cpuWindow(pid);
     const title = await h.rates(page, 3000);
-    if (h.notStarved(cpu, `${mode}: 3 s of the title screen`)) {
-      h.check(`${mode}: the title screen draws at most 60 frames a second`,
-              title.steps <= 60 * 1.01 && title.steps >= Math.min(60, title.frames) * 0.99,
-              `${title.steps.toFixed(2)} passes/s, ${title.frames.toFixed(1)} animation frames/s`);
-    }
+    h.rateVerdict(`${mode}: 3 s of the title screen`, h.presentStalls(title.times, rate, title.given), cpu.end());
 
     // Steps on the field: one pass, so one present, per step. A window
     // counts if the field showed at both ends (three hits could end the
@@ -47,9 +42,9 @@ h.main(async () => {
       }
       cpu = h.cpuWindow(pid);
       const r = await h.rates(page, 4000);
-      const counts = h.notStarved(cpu, `${mode}: 4 s of the field`);
+      const figures = cpu.end();
       if ((await h.screen(page)) !== "field") continue;
-      windows.push({ ...r, counts });
+      windows.push({ ...r, cpu: figures });
     }
     if (!h.check(`${mode}: three windows of 4 s on the field`, windows.length === 3,
                  `${windows.length} in six tries`)) {
@@ -64,25 +59,22 @@ h.main(async () => {
             `${frames.length} frames, ${mismatches.length} not as the schedule has it` +
             (mismatches.length ? `: ${mismatches.slice(0, 5).join("; ")}` : ""));
 
-    const timed = windows.filter((w) => w.counts);
-    if (timed.length < windows.length) {
-      console.log(`     ${windows.length - timed.length} of the windows on the field were starved: ` +
-                  "their rates are not checked");
-    }
-    const each = timed.map((w) => `${w.steps.toFixed(2)} at ${w.frames.toFixed(1)}`).join(", ");
-    const fastest = Math.max(0, ...timed.map((w) => w.steps));
-    if (timed.length > 0) {
-      h.check(`${mode}: the field takes at most 60 steps a second (within 1%)`,
-              fastest <= 60 * 1.01, `steps/s at animation frames/s in windows of 4 s: ${each}`);
-      const short = timed.filter((w) => w.steps < Math.min(60, w.frames) * 0.99);
-      h.check(`${mode}: the field takes 60 steps a second within 1%, or one per animation ` +
-              `frame where the browser gave fewer`, short.length === 0, each);
-    }
-    if (mode === "unthrottled" && timed.length > 0) {
-      // Else the mode would not show the gate at work.
-      const least = Math.min(...timed.map((w) => w.frames));
-      h.check("unthrottled: animation frames come far more often than steps", least > 72,
-              `${least.toFixed(1)} frames/s`);
+    windows.forEach((w, i) => {
+      h.rateVerdict(`${mode}: window ${i + 1} of 4 s on the field (${w.frames.toFixed(1)} ` +
+                    `animation frames/s)`, h.presentStalls(w.times, rate, w.given), w.cpu);
+    });
+    if (mode === "unthrottled") {
+      // Else the mode would not show the gate at work. A machine can take
+      // frames away, never add any: a window with too few is skipped only
+      // when the machine kept the renderer off the CPU in it.
+      const few = windows.filter((w) => w.frames <= rate * 1.2);
+      const detail = `${windows.map((w) => w.frames.toFixed(1)).join(", ")} frames/s`;
+      if (few.length === 0 || few.some((w) => w.cpu.share <= h.CPU_WAIT_LIMIT)) {
+        h.check("unthrottled: animation frames come far more often than steps", few.length === 0,
+                detail);
+      } else {
+        h.notStarved(few[0].cpu, `unthrottled: the windows of too few frames (${detail})`);
+      }
     }
     h.check(`${mode}: no console errors or warnings`, log.problems.length === 0,
             log.problems.join(" | "));

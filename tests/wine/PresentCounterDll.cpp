@@ -11,10 +11,12 @@
 //   unix_pid=PID
 // once, the Linux process that Wine runs the game in (for its schedstat),
 // then one line per present
-//   N T
+//   N T B
 // the presents so far and the game's own clock at the Nth, in nanoseconds
-// (QueryPerformanceCounter, which SDL's counter reads). Each line is one
-// write to a file opened for appending, so a reader sees whole lines.
+// (QueryPerformanceCounter, which SDL's counter reads), as SDL's present
+// returned (T) and as it was called (B): how long the present held the game
+// is how long the display kept it. Each line is one write to a file opened
+// for appending, so a reader sees whole lines.
 #include <windows.h>
 
 #include <cstdio>
@@ -80,9 +82,17 @@ PresentFn realPresent() {
     return real;
 }
 
+unsigned long long nanoseconds(const LARGE_INTEGER& counter) {
+    return static_cast<unsigned long long>(counter.QuadPart / frequency.QuadPart) * 1000000000ull +
+           static_cast<unsigned long long>(counter.QuadPart % frequency.QuadPart) * 1000000000ull /
+               static_cast<unsigned long long>(frequency.QuadPart);
+}
+
 } // namespace
 
 extern "C" __declspec(dllexport) void __cdecl SDL_RenderPresent(SDL_Renderer* renderer) {
+    LARGE_INTEGER called;
+    QueryPerformanceCounter(&called);
     if (PresentFn real = realPresent()) {
         real(renderer);
     }
@@ -91,12 +101,9 @@ extern "C" __declspec(dllexport) void __cdecl SDL_RenderPresent(SDL_Renderer* re
     }
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    const unsigned long long ns =
-        static_cast<unsigned long long>(now.QuadPart / frequency.QuadPart) * 1000000000ull +
-        static_cast<unsigned long long>(now.QuadPart % frequency.QuadPart) * 1000000000ull /
-            static_cast<unsigned long long>(frequency.QuadPart);
-    char line[64];
-    std::snprintf(line, sizeof line, "%llu %llu\n", ++presents, ns);
+    char line[96];
+    std::snprintf(line, sizeof line, "%llu %llu %llu\n", ++presents, nanoseconds(now),
+                  nanoseconds(called));
     writeLine(line);
 }
 

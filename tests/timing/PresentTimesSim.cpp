@@ -1,0 +1,67 @@
+// Present times of the game's pacer on a simulated clock, in the form the
+// present counters write ("N T" per present, nanoseconds), for the step-rate
+// test's reading of stalls to be tried on a machine that is known:
+//
+//   present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS...]
+//
+// Each pass works 2 ms, presents, and waits as FramePacer says; a pass that
+// starts at or after AT_MS (each stall once) is held STALL_MS longer, as a
+// machine that keeps the game off the CPU would.
+#include "timing/FramePacer.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr Uint64 frequency = 1000000000;
+constexpr Uint64 ms = 1000000;
+
+struct Stall {
+    Uint64 at;
+    Uint64 length;
+    bool done;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS...]\n");
+        return 2;
+    }
+    const int rate = std::atoi(argv[1]);
+    const Uint64 end = static_cast<Uint64>(std::atof(argv[2]) * frequency);
+    std::vector<Stall> stalls;
+    for (int i = 3; i < argc; ++i) {
+        const char* colon = std::strchr(argv[i], ':');
+        if (rate <= 0 || colon == nullptr) {
+            std::fprintf(stderr, "present_times_sim: bad argument %s\n", argv[i]);
+            return 2;
+        }
+        stalls.push_back({static_cast<Uint64>(std::atof(argv[i]) * ms),
+                          static_cast<Uint64>(std::atof(colon + 1) * ms), false});
+    }
+    FramePacer pacer(rate);
+    // Not 0: the game's counter never starts there either.
+    Uint64 now = 5 * frequency;
+    const Uint64 start = now;
+    for (unsigned long long n = 1; now - start < end; ++n) {
+        Uint64 work = 2 * ms;
+        for (Stall& stall : stalls) {
+            if (!stall.done && now - start >= stall.at) {
+                stall.done = true;
+                work += stall.length;
+            }
+        }
+        now += work;
+        std::printf("%llu %llu\n", n, static_cast<unsigned long long>(now));
+        const Uint64 until = pacer.schedule(now, frequency);
+        if (until > now) {
+            now = until;
+        }
+    }
+    return 0;
+}
