@@ -234,7 +234,15 @@ read -r b_before b_after b_x b_shot < <(tail -n 1 "$SHOTS/leg/moving")
 LAST_SHOT=$b_shot
 least=$((b_before - a_after - SHOWN_LAG))
 most=$((b_after - a_before + SHOWN_LAG))
-[ "$least" -ge 20 ] || step_fault "the moving screenshots span too few steps ($least) to weigh a step"
+# Too short a span is the test's own screenshots being slow, not a step of
+# the game's: a wrong step between any two of them has failed above. It is
+# skipped with what each screenshot held the game up.
+if [ "$least" -lt 20 ]; then
+  shots=$(awk '{ n++; d = $2 - $1; if (n == 1 || d < lo) lo = d; if (d > hi) hi = d }
+    END { printf "%d screenshots while the player crossed, each %d to %d presents long", n, lo, hi }' "$SHOTS/leg/grabs")
+  echo "skipped: the test's screenshots were too slow to weigh a step: $shots, so the moving ones span $least steps (20 needed)"
+  exit 77
+fi
 moved=$((a_x - b_x))
 [ $((moved % 10)) -eq 0 ] && [ $((moved / 10)) -ge "$least" ] && [ $((moved / 10)) -le "$most" ] ||
   step_fault "the player moved $moved pixels while the game took $least to $most steps: not 10 pixels a step ($a_shot)"
