@@ -32,13 +32,17 @@ const types = {
 // Serves dir; `missing` names files to answer with 404 as if absent, and
 // `types` gives content types by extension in place of the usual ones (the
 // server's `missing` and `dir` may be changed between pages, as a host's
-// files are replaced by a release).
+// files are replaced by a release). `asked` lists each request as
+// "<ms since start> <path> <status>", for a test to say what the browser
+// fetched when.
 function serve(dir, { missing = [], types: own = {} } = {}) {
-  const served = { missing, dir };
+  const began = Date.now();
+  const served = { missing, dir, asked: [] };
   const server = http.createServer((request, response) => {
     let name = decodeURIComponent(new URL(request.url, "http://x").pathname).replace(/^\/+/, "");
     if (name === "") name = "index.html";
     const dir = served.dir;
+    response.on("finish", () => served.asked.push(`${Date.now() - began} ${name} ${response.statusCode}`));
     const file = path.join(dir, name);
     if (served.missing.includes(name) || !file.startsWith(dir) || !fs.existsSync(file) ||
         !fs.statSync(file).isFile()) {
@@ -372,13 +376,14 @@ async function screen(page) {
   return page.evaluate(() => window.__k.screen());
 }
 
-async function waitFor(what, test, timeoutMs) {
+// Asks test() every everyMs until it gives something true, and gives that.
+async function waitFor(what, test, timeoutMs, everyMs = 30) {
   const end = Date.now() + timeoutMs;
   let last;
   while (Date.now() < end) {
     last = await test();
     if (last) return last;
-    await sleep(30);
+    await sleep(everyMs);
   }
   throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
 }

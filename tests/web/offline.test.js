@@ -82,7 +82,9 @@ async function cacheNames(page) {
 // Waits until the page's folder has an active worker and nothing installing,
 // and a cache of the folder holds every file the worker names (with the
 // release mark `label` in its index.html, if given); gives the folder's
-// caches then.
+// caches then. The caches are read a few times a second, no more: read every
+// few milliseconds, they held off Chromium's own check for a new worker
+// until the reading stopped, half a minute here.
 async function waitForRelease(page, url, dir, label = null, timeoutMs = 30000) {
   const want = workerOf(dir).files.map((f) => new URL(f, url).href);
   let seen;
@@ -91,6 +93,7 @@ async function waitForRelease(page, url, dir, label = null, timeoutMs = 30000) {
       const registration = await navigator.serviceWorker.getRegistration();
       const state = !registration ? "none" : registration.installing || registration.waiting
         ? "installing" : registration.active ? registration.active.state : "none";
+      if (state !== "activated") return { state, mine: [], whole: false };
       const mine = (await caches.keys()).filter((n) => n.startsWith(`kestrival ${url} `));
       let whole = false;
       for (const name of mine) {
@@ -103,7 +106,7 @@ async function waitForRelease(page, url, dir, label = null, timeoutMs = 30000) {
       return { state, mine: mine.sort(), whole };
     }, url, want, label);
     return seen.state === "activated" && seen.whole && seen.mine;
-  }, timeoutMs).catch((error) => {
+  }, timeoutMs, 250).catch((error) => {
     throw new Error(`${error.message} (the worker: ${seen && seen.state}; the folder's caches: ` +
                     `${seen && seen.mine.join(" | ")})`);
   });
@@ -184,11 +187,16 @@ async function update(browser, scratch) {
     }, others);
 
     server.dir = b;
+    const asked = server.asked.length;
     start = await startAt(browser, server.url, start.page);
     h.check("the first start after the new release runs the old one whole",
             (await marks(start.page)) === "A A A", await marks(start.page));
     const since = Date.now();
-    const keptB = await waitForRelease(start.page, server.url, b, "B");
+    const keptB = await waitForRelease(start.page, server.url, b, "B").catch((error) => {
+      const since = server.asked.slice(asked).join(", ") || "nothing";
+      throw new Error(`${error.message}; what the browser asked the host for since release B was ` +
+                      `put in place (ms since the host started, file, status): ${since}`);
+    });
     console.log(`     the new release was kept and in charge ${Date.now() - since} ms after that start`);
     start = await startAt(browser, server.url, start.page);
     h.check("the next start runs the new release whole", (await marks(start.page)) === "B B B",
