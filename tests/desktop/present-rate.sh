@@ -17,8 +17,9 @@
 #   from the game's present times account for the steps missing (the pacer
 #   makes up the passes a short stall held up, so only what it could not
 #   make up counts) and the processes a frame waits for, measured by
-#   tests/support/cpu-wait.sh, waited for a CPU at least as long as those
-#   steps take; otherwise failed.
+#   tests/support/cpu-wait.sh, waited for a CPU (or the host of a virtual
+#   machine took theirs) at least as long as those steps take; otherwise
+#   failed.
 # A wrong step fails, always; the leg that weighs it takes screenshots of its
 # own, so it is skipped only when those kept the game waiting.
 #
@@ -180,7 +181,7 @@ echo "step-rate figures: rate=$measured low=$low high=$high missing=$missing sta
 rate_verdict=$(step_verdict "$RATE" "$measured" "$missing" "$stall_steps" "$lost_ms" "$waited_ms")
 case $rate_verdict in
   fast) fail "$measured steps a second on the field, faster than $RATE within 1%" ;;
-  unexplained) fail "$measured steps a second on the field, slower than $RATE within 1%: $missing steps short, of which the stalls explain $stall_steps, and the processes a frame waits for waited $waited_ms ms of the $lost_ms ms that the missing steps take" ;;
+  unexplained) fail "$measured steps a second on the field, slower than $RATE within 1%: $missing steps short, of which the stalls explain $stall_steps, and the processes a frame waits for waited for a CPU, or the host took it, $waited_ms ms of the $lost_ms ms that the missing steps take" ;;
 esac
 # Then A: while the player crosses the field back (about a second),
 # screenshots each between two counts: "presents before, presents after,
@@ -253,7 +254,7 @@ echo "the player moved $moved pixels in $least to $most steps: $(awk -v m=$moved
 case $rate_verdict in
   within) echo "steps a second on the field: $measured" ;;
   explained)
-    echo "skipped: the machine held the game up: $measured steps a second, $missing steps short; $stalls stalls (the longest $longest ms) cost $stall_steps steps after the passes made up, and the processes a frame waits for waited $waited_ms ms for a CPU, the $lost_ms ms that the missing steps take"
+    echo "skipped: the machine held the game up: $measured steps a second, $missing steps short; $stalls stalls (the longest $longest ms) cost $stall_steps steps after the passes made up, and the processes a frame waits for waited for a CPU, or the host took it, $waited_ms ms, the $lost_ms ms that the missing steps take"
     exit 77
     ;;
 esac

@@ -11,7 +11,8 @@
 #   cpu_wait_start GAME_PID [OTHER_PID...]   starts a window
 #   cpu_wait_measure WHAT   ends it: leaves the figures in CPU_WAIT_FIGURES
 #                           (the process furthest past its share, then the
-#                           sum of all the threads read), that sum in
+#                           sum of all the threads read, then the time the
+#                           hypervisor took), that sum and that time in
 #                           CPU_WAIT_TOTAL_NS, one
 #                           line per process in CPU_WAIT_EACH; returns 0
 #                           when a process waited over its share, 1 when
@@ -30,12 +31,25 @@
 # allowed more. The step-rate test decides its rate on the game's presents,
 # and uses the sum only to tell whether the machine can explain steps that
 # are missing.
+#
+# On a virtual machine the host may also take a CPU away from it (the steal
+# time of /proc/stat): a thread on that CPU then waits without being on a run
+# queue, so no schedstat shows it. That time, over all CPUs and divided by
+# their number (what one CPU lost, on average), is added to the sum.
 CPU_WAIT_LIMIT=2
 CPU_WAIT_SERVER_LIMIT=10
 CPU_WAIT_PIDS=()
 CPU_WAIT_DELAYS=()
 declare -A CPU_WAIT_THREADS=()
 CPU_WAIT_FROM=""
+CPU_WAIT_STEAL_FROM=0
+
+# stolen_ticks: the time the hypervisor took from this machine's CPUs so far,
+# all of them together, in clock ticks (0 where the kernel keeps none).
+# CPU_WAIT_PROC_STAT names another file to read, for a test.
+stolen_ticks() {
+  awk '$1 == "cpu" { print ($9 == "" ? 0 : $9); exit }' "${CPU_WAIT_PROC_STAT:-/proc/stat}" 2>/dev/null || echo 0
+}
 
 # thread_delays PID: "TID DELAY" for each thread of the process, its
 # run-queue delay so far in nanoseconds.
@@ -89,6 +103,7 @@ cpu_wait_start() {
       CPU_WAIT_THREADS[$pid/$tid]=$delay
     done < <(thread_delays "$pid")
   done
+  CPU_WAIT_STEAL_FROM=$(stolen_ticks)
   CPU_WAIT_FROM=$EPOCHREALTIME
 }
 
@@ -133,7 +148,12 @@ cpu_wait_measure() {
     awk -v s="$share" -v l="$limit" 'BEGIN { exit !(s > l) }' && over=0
   done
   name=$(cat "/proc/$worstPid/comm" 2>/dev/null) || name=process
-  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $seconds s ($worstShare%, $worstLimit% allowed); the ${#CPU_WAIT_PIDS[@]} processes' main and most delayed other threads $(awk -v d="$CPU_WAIT_TOTAL_NS" 'BEGIN { printf "%.1f", d / 1e6 }') ms"
+  local threads_ns=$CPU_WAIT_TOTAL_NS stolen_ns cpus
+  cpus=$(nproc)
+  stolen_ns=$(awk -v a="$CPU_WAIT_STEAL_FROM" -v b="$(stolen_ticks)" -v hz="$(getconf CLK_TCK)" -v n="$cpus" \
+    'BEGIN { printf "%.0f", (b > a ? b - a : 0) * 1e9 / hz / n }')
+  CPU_WAIT_TOTAL_NS=$((threads_ns + stolen_ns))
+  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $seconds s ($worstShare%, $worstLimit% allowed); the ${#CPU_WAIT_PIDS[@]} processes' main and most delayed other threads $(awk -v d="$threads_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms; the host took $(awk -v d="$stolen_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms of each of the $cpus CPUs, on average"
   return "$over"
 }
 
