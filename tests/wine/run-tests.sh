@@ -54,6 +54,17 @@ env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/support/wine-
   { cat "$log" >&2; fail "a first program in the unit tests' prefix failed"; }
 say "the unit tests' Wine server and services up in $((SECONDS - start)) s"
 
+# The run takes the tests labelled windows, which every test of this build
+# is: one that lost the label would be left out without a word.
+count_tests() {
+  env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" ctest --test-dir "$build/game" -N "$@" |
+    sed -n 's/^Total Tests: //p'
+}
+all=$(count_tests)
+labelled=$(count_tests -L windows)
+[ -n "$all" ] && [ "$all" = "$labelled" ] ||
+  fail "${labelled:-none} of the build's ${all:-?} tests carry the label windows: the others would not run"
+
 jobs=$(kestrival_jobs)
 # Every test runs once and a failure stands. The one retry there is: a window
 # test's start of Wine's desktop, before the game (tests/wine/wine-game),
