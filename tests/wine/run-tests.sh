@@ -4,7 +4,8 @@
 # folder of this run (one for the unit tests, which run with no display, one
 # for the window tests; the installer's test makes a fresh one of its own),
 # runs every test labelled windows once, prints the retries of Wine's own
-# start failures (tests/wine/wine-game), and removes the prefixes again.
+# start failures (tests/wine/wine-game, tests/support/wine-test), and
+# removes the prefixes again.
 #
 #   tests/wine/run-tests.sh [ctest options...]
 #
@@ -66,9 +67,10 @@ labelled=$(count_tests -L windows)
   fail "${labelled:-none} of the build's ${all:-?} tests carry the label windows: the others would not run"
 
 jobs=$(kestrival_jobs)
-# Every test runs once and a failure stands. The one retry there is: a window
-# test's start of Wine's desktop, before the game (tests/wine/wine-game),
-# printed below with every other; more than two fail the run.
+# Every test runs once and a failure stands. The retries there are of Wine's
+# own failures: a window test's start of Wine's desktop, before the game
+# (tests/wine/wine-game), and a unit test program Wine ended before its first
+# line (tests/support/wine-test), printed below; more than two fail the run.
 retries="$scratch/retries.txt"
 : >"$retries"
 status=0
