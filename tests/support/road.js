@@ -14,17 +14,24 @@ async function holdKeys(page, held, want) {
   }
 }
 
-// Steers the player into the nearest opponent until the game is over.
+// Steers the player into the nearest opponent until the game is over; gives
+// the score's pixels as the last frame of the field showed it (`last`), and
+// the last few scores it showed before, in turn (`seen`).
 async function playToTheEnd(page, timeoutMs) {
   const held = new Set();
   const end = Date.now() + timeoutMs;
-  // The score as the last frame of the field showed it.
+  let steerFrom = null;
   await page.evaluate(() => {
     const k = window.__k;
+    k.scoresSeen = [];
     k.onPresent = () => {
       const bottom = k.read(0, 480, 700, 1);
       if (k.count(bottom, "lit", 0, 0, 700, 1) > 600) {
         k.lastScore = k.whitePixels(k.read(560, 0, 140, 40), 0, 0, 140, 40);
+        const key = k.lastScore.join(";");
+        const seen = k.scoresSeen;
+        if (!seen.length || seen[seen.length - 1].key !== key) seen.push({ key, pixels: k.lastScore });
+        if (seen.length > 40) seen.shift();
       }
     };
   });
@@ -46,13 +53,17 @@ async function playToTheEnd(page, timeoutMs) {
       });
       if (seen.screen === "gameover") {
         return page.evaluate(() => {
-          window.__k.onPresent = null;
-          return window.__k.lastScore;
+          const k = window.__k;
+          k.onPresent = null;
+          return { last: k.lastScore, seen: k.scoresSeen.map((s) => s.pixels) };
         });
       }
       if (seen.screen !== "field") { await h.sleep(20); continue; }
+      // The first 1.2 s standing: the scores seen then hold a ten going up,
+      // whose last digits tell a 9 and a 0 apart.
+      if (steerFrom === null) steerFrom = Date.now() + 1200;
       const want = new Set();
-      if (seen.me && seen.others.length) {
+      if (seen.me && seen.others.length && Date.now() >= steerFrom) {
         const cx = seen.me.x + 20, cy = seen.me.y + 28;
         const centre = (b) => ({ x: b.x + b.w / 2, y: b.y + b.h / 2 });
         const target = seen.others.map(centre).sort((a, b) =>

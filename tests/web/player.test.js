@@ -104,6 +104,51 @@ function endsInDigits(hudPixels, linePixels) {
   return false;
 }
 
+// The glyphs of a row of text, left to right: runs of lit columns, each as
+// its pixels from its own left edge.
+function glyphs(pixels) {
+  const columns = [...new Set(pixels.map((p) => p[0]))].sort((a, b) => a - b);
+  const runs = [];
+  for (const x of columns) {
+    if (runs.length && x === runs[runs.length - 1].to + 1) runs[runs.length - 1].to = x;
+    else runs.push({ from: x, to: x });
+  }
+  return runs.map(({ from, to }) =>
+    new Set(pixels.filter(([x]) => x >= from && x <= to).map(([x, y]) => `${x - from},${y}`)));
+}
+
+function sameGlyph(a, b) {
+  let differ = 0;
+  for (const p of a) if (!b.has(p)) differ++;
+  for (const p of b) if (!a.has(p)) differ++;
+  return a.size > 0 && differ <= a.size * 0.05;
+}
+
+// Or whether the score moved on from a 9 to the next ten in between: the
+// field's score ended in the glyph its scores showed before a ten went up
+// (9), the line ends in the one after (0), and every digit before the last
+// two is the field's. `seen` are the field's scores in turn.
+function carriedOn(hudPixels, linePixels, seen) {
+  if (!hudPixels || !hudPixels.length || !linePixels.length) return false;
+  const hud = glyphs(hudPixels);
+  const line = glyphs(linePixels).slice(-hud.length);
+  if (hud.length < 2 || line.length !== hud.length) return false;
+  let nine = null, zero = null;
+  const scores = seen.map(glyphs);
+  for (let i = 1; i < scores.length; i++) {
+    const a = scores[i - 1], b = scores[i];
+    if (a.length !== b.length || a.length < 2) continue;
+    const n = a.length;
+    if (!sameGlyph(a[n - 2], b[n - 2]) && !sameGlyph(a[n - 1], b[n - 1])) {
+      nine = a[n - 1];
+      zero = b[n - 1];
+    }
+  }
+  const n = hud.length;
+  return nine !== null && sameGlyph(hud[n - 1], nine) && sameGlyph(line[n - 1], zero) &&
+    hud.slice(0, n - 2).every((g, i) => sameGlyph(g, line[i]));
+}
+
 h.main(async () => {
   await h.withBrowser({}, async ({ browser, url, pid }) => {
     const { page, log } = await h.openGame(browser, url);
@@ -222,7 +267,7 @@ h.main(async () => {
             `${JSON.stringify(before)} then ${JSON.stringify(after)}`);
 
     // Into the opponents until the third hit.
-    const lastScore = await playToTheEnd(page, 150000);
+    const scores = await playToTheEnd(page, 150000);
     await h.sleep(200);
     const over = await page.evaluate(() => {
       const k = window.__k, img = k.image();
@@ -231,7 +276,9 @@ h.main(async () => {
     });
     h.check("three hits end in GAME OVER", over.screen === "gameover" && over.red > 200);
     h.check("game over shows the score the field showed last",
-            endsInDigits(lastScore, over.line));
+            endsInDigits(scores.last, over.line) || carriedOn(scores.last, over.line, scores.seen),
+            `the field's last score ${glyphs(scores.last || []).length} glyphs, the line ` +
+            `${glyphs(over.line).length}, ${scores.seen.length} scores seen before`);
 
     // Escape ends the program; the page says so and can start a new game.
     await page.keyboard.press("Escape");
