@@ -193,9 +193,9 @@ async function update(browser, scratch) {
             (await marks(start.page)) === "A A A", await marks(start.page));
     const since = Date.now();
     const keptB = await waitForRelease(start.page, server.url, b, "B").catch((error) => {
-      const since = server.asked.slice(asked).join(", ") || "nothing";
+      const asks = server.asked.slice(asked).join(", ") || "nothing";
       throw new Error(`${error.message}; what the browser asked the host for since release B was ` +
-                      `put in place (ms since the host started, file, status): ${since}`);
+                      `put in place (ms since the host started, file, status): ${asks}`);
     });
     console.log(`     the new release was kept and in charge ${Date.now() - since} ms after that start`);
     start = await startAt(browser, server.url, start.page);
