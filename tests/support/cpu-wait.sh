@@ -51,6 +51,12 @@ stolen_ticks() {
   awk '$1 == "cpu" { print ($9 == "" ? 0 : $9); exit }' "${CPU_WAIT_PROC_STAT:-/proc/stat}" 2>/dev/null || echo 0
 }
 
+# machine_cpus: the CPUs that sum is over, one "cpuN" line each. Not nproc,
+# which counts only the CPUs this process may run on (fewer under taskset).
+machine_cpus() {
+  awk '$1 ~ /^cpu[0-9]+$/ { n++ } END { print (n > 0 ? n : 1) }' "${CPU_WAIT_PROC_STAT:-/proc/stat}" 2>/dev/null || echo 1
+}
+
 # thread_delays PID: "TID DELAY" for each thread of the process, its
 # run-queue delay so far in nanoseconds.
 thread_delays() {
@@ -149,7 +155,7 @@ cpu_wait_measure() {
   done
   name=$(cat "/proc/$worstPid/comm" 2>/dev/null) || name=process
   local threads_ns=$CPU_WAIT_TOTAL_NS stolen_ns cpus
-  cpus=$(nproc)
+  cpus=$(machine_cpus)
   stolen_ns=$(awk -v a="$CPU_WAIT_STEAL_FROM" -v b="$(stolen_ticks)" -v hz="$(getconf CLK_TCK)" -v n="$cpus" \
     'BEGIN { printf "%.0f", (b > a ? b - a : 0) * 1e9 / hz / n }')
   CPU_WAIT_TOTAL_NS=$((threads_ns + stolen_ns))
