@@ -73,6 +73,15 @@ function walkFigures({ track, frames, given }, direction) {
            stalls: h.presentStalls(moving, h.frameRate(), given) };
 }
 
+// Whether two sets of lit pixels ("x,y") are the same glyph, give or take
+// 5% of the first's pixels (the edges' smoothing).
+function sameGlyph(a, b) {
+  let differ = 0;
+  for (const p of a) if (!b.has(p)) differ++;
+  for (const p of b) if (!a.has(p)) differ++;
+  return a.size > 0 && differ <= a.size * 0.05;
+}
+
 // Whether the score line ends in the digits the field showed last, in the
 // same font and size, so the same glyphs: right-aligned, 240 px lower. The
 // last digit may have moved on by the time the final score was taken.
@@ -89,15 +98,9 @@ function endsInDigits(hudPixels, linePixels) {
   // A last digit of another width moves the right edge: try a few shifts.
   for (let shift = -4; shift <= 4; shift++) {
     const line = align(linePixels).map(([x, y]) => [x + shift, y]);
-    const same = (from, to) => {
-      const part = (pixels) =>
-        new Set(pixels.filter(([x]) => x >= from && x <= to).map((p) => p.join()));
-      const a = part(hud), b = part(line);
-      let differ = 0;
-      for (const p of a) if (!b.has(p)) differ++;
-      for (const p of b) if (!a.has(p)) differ++;
-      return a.size > 0 && differ <= a.size * 0.05;
-    };
+    const part = (pixels, from, to) =>
+      new Set(pixels.filter(([x]) => x >= from && x <= to).map((p) => p.join()));
+    const same = (from, to) => sameGlyph(part(hud, from, to), part(line, from, to));
     if (same(hudLeft, 0)) return true;
     if (lastDigit > hudLeft && same(hudLeft, lastDigit) && !same(lastDigit, 0)) return true;
   }
@@ -115,13 +118,6 @@ function glyphs(pixels) {
   }
   return runs.map(({ from, to }) =>
     new Set(pixels.filter(([x]) => x >= from && x <= to).map(([x, y]) => `${x - from},${y}`)));
-}
-
-function sameGlyph(a, b) {
-  let differ = 0;
-  for (const p of a) if (!b.has(p)) differ++;
-  for (const p of b) if (!a.has(p)) differ++;
-  return a.size > 0 && differ <= a.size * 0.05;
 }
 
 // Or whether the score moved on from a 9 to the next ten in between: the
@@ -266,8 +262,10 @@ h.main(async () => {
             (before.x !== 40 || before.y !== 40),
             `${JSON.stringify(before)} then ${JSON.stringify(after)}`);
 
-    // Into the opponents until the third hit.
-    const scores = await playToTheEnd(page, 150000);
+    // Into the opponents until the third hit, standing 1.2 s first: the
+    // scores seen then hold a ten going up, whose last digits tell a 9 and a
+    // 0 apart.
+    const scores = await playToTheEnd(page, 150000, { standMs: 1200 });
     await h.sleep(200);
     const over = await page.evaluate(() => {
       const k = window.__k, img = k.image();
