@@ -16,8 +16,9 @@ async function holdKeys(page, held, want) {
 
 // Steers the player into the nearest opponent until the game is over; gives
 // the score's pixels as the last frame of the field showed it (`last`), and
-// the last few scores it showed before, in turn (`seen`).
-async function playToTheEnd(page, timeoutMs) {
+// the last few scores it showed before, in turn (`seen`). With `standMs` the
+// player first stands that long on the field.
+async function playToTheEnd(page, timeoutMs, { standMs = 0 } = {}) {
   const held = new Set();
   const end = Date.now() + timeoutMs;
   let steerFrom = null;
@@ -59,9 +60,7 @@ async function playToTheEnd(page, timeoutMs) {
         });
       }
       if (seen.screen !== "field") { await h.sleep(20); continue; }
-      // The first 1.2 s standing: the scores seen then hold a ten going up,
-      // whose last digits tell a 9 and a 0 apart.
-      if (steerFrom === null) steerFrom = Date.now() + 1200;
+      if (steerFrom === null) steerFrom = Date.now() + standMs;
       const want = new Set();
       if (seen.me && seen.others.length && Date.now() >= steerFrom) {
         const cx = seen.me.x + 20, cy = seen.me.y + 28;
