@@ -14,30 +14,43 @@
 # presents of one and a half periods or more: a game on schedule, even one
 # a few percent slow, never leaves one; the machine, by holding the game or
 # what it presents to, does), the longest gap, and the steps the stalls cost
-# once the passes the pacer made up after each are counted back; then how
+# (below); then how
 # many gaps were under half a period (made-up passes), over one and a half
 # (the stalls) and in between; and how long the presents held the game in
 # all and at most (the display's own pace; 0 where the calls are not given).
 #
-# A stall and the gaps after it clearly shorter than a period (the passes
-# the pacer held up, run at once, and on a busy machine run late), or stalls
-# again, make a late stretch, up to the first gap of about a period (a
-# pacer a few percent fast leaves those): each short gap hands back part of
-# a step. A stretch costs its gaps'
-# length in periods, less one step a gap; a stall the catch-up made up costs
-# nothing, one past its reach what the restarted schedule dropped.
+# What a stall cost is read from the lag: how many passes the Nth present is
+# behind the first, at the game's own pace (the median gap, so that a game
+# slow or fast by itself keeps a level lag). A busy machine holds presents
+# late for several frames after a stall, so the lag at one present is not
+# what was lost; its floor, the lowest lag over the next `around` presents,
+# is, since a present on schedule is behind by no less than the passes
+# dropped before it. `around` reaches past the pacer's catch-up (three
+# passes made up, then its grid starts again), so stalls within `around` of
+# each other are read together, and they cost how far the floor rose from
+# the presents before them to those after: nothing where the catch-up made
+# up what they held up, what the restarted grid dropped where it could not.
 BEGIN { period = 1e9 / rate }
 $1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]+$/ && $1 >= first && $1 <= last && !($1 in at) {
   at[$1] = $2
   if ($3 ~ /^[0-9]+$/) called[$1] = $3
 }
+# floor_of FROM TO: the lowest lag of the presents FROM to TO.
+function floor_of(from, to,    n, low) {
+  low = ""
+  if (from < first) from = first
+  if (to > last) to = last
+  for (n = from; n <= to; n++) if ((n in lag) && (low == "" || lag[n] < low)) low = lag[n]
+  return low
+}
 END {
-  steps = 0; ns = 0; stalls = 0; longest = 0; cost = 0; stretch = 0; inStretch = 0
+  around = 10
+  steps = 0; ns = 0; stalls = 0; longest = 0; cost = 0
   early = 0; late = 0; mid = 0
   for (n = first + 1; n <= last; n++) {
     if (!(n in at) || !((n - 1) in at)) continue
     gap = at[n] - at[n - 1]
-    steps++
+    gaps[++steps] = gap
     if (n in called) {
       held += at[n] - called[n]
       if (at[n] - called[n] > heldLongest) heldLongest = at[n] - called[n]
@@ -47,21 +60,34 @@ END {
     if (gap < period / 2) early++
     else if (gap >= 1.5 * period) late++
     else mid++
-    if (gap >= 1.5 * period) {
-      stalls++
-      if (!inStretch) stretch = 0
-      inStretch = 1
-      stretch += gap / period - 1
-    } else if (inStretch && gap < 0.9 * period) {
-      stretch += gap / period - 1
-    } else if (inStretch) {
-      # Back on the schedule: the first gap of about a period ends it.
-      if (stretch > 0) cost += stretch
-      inStretch = 0
-    }
+    if (gap >= 1.5 * period) stall[n] = 1
   }
-  if (inStretch && stretch > 0) cost += stretch
   if (ns <= 0) { print "0 0 0 0 0 0 0 0 0 0 0 0"; exit }
+  # The game's own pace: the median gap.
+  for (i = 2; i <= steps; i++) {
+    v = gaps[i]
+    for (j = i - 1; j >= 1 && gaps[j] > v; j--) gaps[j + 1] = gaps[j]
+    gaps[j + 1] = v
+  }
+  pace = steps % 2 ? gaps[(steps + 1) / 2] : (gaps[steps / 2] + gaps[steps / 2 + 1]) / 2
+  base = ""
+  for (n = first; n <= last; n++) {
+    if (!(n in at)) continue
+    if (base == "") { base = at[n]; from = n }
+    lag[n] = (at[n] - base) / pace - (n - from)
+  }
+  for (n = first + 1; n <= last; n++) {
+    if (!(n in stall)) continue
+    stalls++
+    # The stalls read with this one: each within `around` of the last.
+    end = n
+    for (m = n + 1; m <= last && m <= end + around; m++) {
+      if (m in stall) { stalls++; end = m }
+    }
+    rise = floor_of(end, end + around) - floor_of(n - 1 - around, n - 1)
+    if (rise > 0) cost += rise
+    n = end
+  }
   measured = steps * 1e9 / ns
   printf "%d %.3f %.2f %.2f %d %.1f %.2f %d %d %d %.1f %.1f\n", steps, ns / 1e9, measured,
     rate * ns / 1e9 - steps, stalls, longest / 1e6, cost, early, late, mid, held / 1e6,

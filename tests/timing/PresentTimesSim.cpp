@@ -2,11 +2,12 @@
 // present counters write ("N T" per present, nanoseconds), for the step-rate
 // test's reading of stalls to be tried on a machine that is known:
 //
-//   present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS...]
+//   present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS[:THEN_MS...]...]
 //
 // Each pass works 2 ms, presents, and waits as FramePacer says; a pass that
 // starts at or after AT_MS (each stall once) is held STALL_MS longer, as a
-// machine that keeps the game off the CPU would.
+// machine that keeps the game off the CPU would, and the passes after it
+// THEN_MS each, in turn, as a machine still busy holds them too.
 #include "timing/FramePacer.h"
 
 #include <cstdio>
@@ -21,15 +22,16 @@ constexpr Uint64 ms = 1000000;
 
 struct Stall {
     Uint64 at;
-    Uint64 length;
-    bool done;
+    // What each pass from the first at or after `at` is held, in turn.
+    std::vector<Uint64> holds;
+    std::size_t next;
 };
 
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS...]\n");
+        std::fprintf(stderr, "usage: present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS[:THEN_MS...]...]\n");
         return 2;
     }
     const int rate = std::atoi(argv[1]);
@@ -41,8 +43,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "present_times_sim: bad argument %s\n", argv[i]);
             return 2;
         }
-        stalls.push_back({static_cast<Uint64>(std::atof(argv[i]) * ms),
-                          static_cast<Uint64>(std::atof(colon + 1) * ms), false});
+        Stall stall{static_cast<Uint64>(std::atof(argv[i]) * ms), {}, 0};
+        for (; colon != nullptr; colon = std::strchr(colon + 1, ':')) {
+            stall.holds.push_back(static_cast<Uint64>(std::atof(colon + 1) * ms));
+        }
+        stalls.push_back(stall);
     }
     FramePacer pacer(rate);
     // Not 0: the game's counter never starts there either.
@@ -51,9 +56,8 @@ int main(int argc, char** argv) {
     for (unsigned long long n = 1; now - start < end; ++n) {
         Uint64 work = 2 * ms;
         for (Stall& stall : stalls) {
-            if (!stall.done && now - start >= stall.at) {
-                stall.done = true;
-                work += stall.length;
+            if (stall.next < stall.holds.size() && now - start >= stall.at) {
+                work += stall.holds[stall.next++];
             }
         }
         now += work;

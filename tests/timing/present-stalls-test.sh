@@ -56,6 +56,17 @@ case_of "three stalls past the catch-up" $rate  explained    "c - m < 1 && m - c
   "500:$(p 10)" "1500:$(p 20)" "2500:$(p 7)"
 case_of "stalls one after another"       $rate  explained    "c - m < 1 && m - c < 1" \
   "1000:$(p 2)" "1034:$(p 2)" "1068:$(p 2)" "1102:$(p 2)" "1136:$(p 2)"
+# A machine still busy after a stall holds the next presents late too: the
+# pass after each stall runs almost a period late, and the one after that on
+# time, which a stall's cost must not count as lost.
+held_after=()
+for at in 300 550 800 1050 1300 1550 1800 2050 2300 2550 2800; do
+  held_after+=("$at:$(p 0.6):$(p 0.57)")
+done
+case_of "stalls held on after"           $rate  within       "c < 1" "${held_after[@]}"
+case_of "slow, stalls held on after"     $slow  unexplained  "m - c > 5" "${held_after[@]}"
+case_of "past the catch-up, held after"  $rate  explained    "c - m < 1 && m - c < 1" \
+  "500:$(p 9):$(p 0.57):$(p 0.54)" "1500:$(p 18):$(p 0.57)" "2500:$(p 4.8):$(p 0.54):$(p 0.54):$(p 0.54)"
 # A slow game stalled as well: the stalls explain their own steps only.
 case_of "slow, and stalled"              $slow  unexplained  "m - c > 5" \
   "500:$(p 10)" "2000:$(p 10)"
