@@ -5,8 +5,8 @@ set -u
 . "$(dirname "$0")/layout.sh"
 out=$1
 
-command -v dpkg-shlibdeps >/dev/null || { echo "SKIP: dpkg-shlibdeps (package dpkg-dev) is missing"; exit 77; }
-command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is missing"; exit 77; }
+command -v dpkg-shlibdeps >/dev/null || { echo "skipped: dpkg-shlibdeps (package dpkg-dev) is missing"; exit 77; }
+command -v dpkg-deb >/dev/null || { echo "skipped: dpkg-deb is missing"; exit 77; }
 
 rm -rf "$out"
 mkdir -p "$out"

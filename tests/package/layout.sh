@@ -22,7 +22,7 @@ need() {
     local tool
     for tool in "$@"; do
         command -v "$tool" >/dev/null ||
-            { echo "SKIP: $tool is missing (scripts/setup-deps test installs it)"; exit 77; }
+            { echo "skipped: $tool is missing (scripts/setup-deps test installs it)"; exit 77; }
     done
 }
 # What check_layout reads the installed files with.

@@ -7,7 +7,7 @@ set -u
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package in $DEB_DIR"
-command -v lintian >/dev/null || { echo "SKIP: lintian is missing"; exit 77; }
+command -v lintian >/dev/null || { echo "skipped: lintian is missing"; exit 77; }
 
 rm -rf "$scratch"
 mkdir -p "$scratch"

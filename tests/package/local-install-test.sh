@@ -34,7 +34,7 @@ grep -q '^Kestrival: cannot open the window: ' "$scratch/stderr" ||
     problem "the installed game was not reached: $(cat "$scratch/stderr")"
 
 title_screen_check "$scratch/run" "$scratch/elsewhere" "$home/bin/kestrival"
-[ $? -ne 77 ] || echo "SKIP: the title screen check"
+[ $? -ne 77 ] || echo "skipped: the title screen check"
 
 # Outside the home: Debian's place for games, as /usr/local/games is.
 install_into "$scratch/opt/kestrival"

@@ -23,7 +23,7 @@ if command -v desktop-file-validate >/dev/null; then
     sed -n 's/^Categories=//p' "$DESKTOP_SOURCE" | tr ';' '\n' | grep -qx Game ||
         problem "the menu entry is not in the Game category"
 else
-    echo "SKIP: desktop-file-validate (package desktop-file-utils) is missing"
+    echo "skipped: desktop-file-validate (package desktop-file-utils) is missing"
 fi
 
 if command -v man >/dev/null; then
@@ -40,7 +40,7 @@ if command -v man >/dev/null; then
         lexgrog "$MANUAL" | grep -q '"kestrival - ' || problem "apropos cannot read the NAME line: $(lexgrog "$MANUAL")"
     fi
 else
-    echo "SKIP: man (package man-db) is missing"
+    echo "skipped: man (package man-db) is missing"
 fi
 
 if command -v appstreamcli >/dev/null; then
@@ -52,7 +52,7 @@ if command -v appstreamcli >/dev/null; then
     problems=$(printf '%s\n' "$report" | grep -E '^(E|W): ')
     [ "$status" -eq 0 ] && [ -z "$problems" ] || problem "appstreamcli validate: $report"
 else
-    echo "SKIP: appstreamcli (package appstream) is missing"
+    echo "skipped: appstreamcli (package appstream) is missing"
 fi
 # xml_values XPATH-ish TAG: the text of every <TAG ...>text</TAG> line.
 xml_values() { sed -n "s|.*<$1\\( [^>]*\\)\\?>\\([^<]*\\)</$1>.*|\\2|p" "$METAINFO"; }
@@ -110,7 +110,7 @@ if command -v dpkg-parsechangelog >/dev/null; then
     stamp=$(dpkg-parsechangelog -l "$CHANGELOG" -S Date)
     [ "$(LC_ALL=C date -u -R -d "$stamp" 2>/dev/null)" = "$stamp" ] || problem "the changelog's date '$stamp' is not a real day"
 else
-    echo "SKIP: dpkg-parsechangelog (package dpkg-dev) is missing"
+    echo "skipped: dpkg-parsechangelog (package dpkg-dev) is missing"
 fi
 
 [ "$ran" -eq 1 ] || exit 77

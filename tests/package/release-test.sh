@@ -12,8 +12,8 @@ set -u
 . "$(dirname "$0")/layout.sh"
 . "$(dirname "$0")/../support/source-files.sh"
 scratch=$1
-command -v git >/dev/null || { echo "SKIP: git is missing"; exit 77; }
-command -v dpkg-parsechangelog >/dev/null || { echo "SKIP: dpkg-parsechangelog (package dpkg-dev) is missing"; exit 77; }
+command -v git >/dev/null || { echo "skipped: git is missing"; exit 77; }
+command -v dpkg-parsechangelog >/dev/null || { echo "skipped: dpkg-parsechangelog (package dpkg-dev) is missing"; exit 77; }
 
 rm -rf "$scratch"
 repo="$scratch/repo"

@@ -11,10 +11,10 @@ set -u
 scratch=$1
 deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 [ -n "$deb" ] || fail "no package in $DEB_DIR"
-command -v dpkg-deb >/dev/null || { echo "SKIP: dpkg-deb is missing"; exit 77; }
+command -v dpkg-deb >/dev/null || { echo "skipped: dpkg-deb is missing"; exit 77; }
 # Nobody ships a sanitizer build's package; building it twice more is only cost.
 grep -q '^KESTRIVAL_SANITIZE:STRING=.' "$BUILD_DIR/CMakeCache.txt" &&
-    { echo "SKIP: a sanitizer build's package"; exit 77; }
+    { echo "skipped: a sanitizer build's package"; exit 77; }
 
 rm -rf "$scratch"
 mkdir -p "$scratch/elsewhere/sources" "$scratch/second"

@@ -60,7 +60,7 @@ if command -v git >/dev/null; then
     check "git checkout"
     rm -rf "$tree/.git" "$tree/.gitignore" "$tree/.git-stand-in"
 else
-    echo "SKIP: git is missing, the git checkout case"
+    echo "skipped: git is missing, the git checkout case"
 fi
 
 # Among the sources a copy is refused and writes nothing; inside a build

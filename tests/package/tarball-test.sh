@@ -9,7 +9,7 @@ set -u
 . "$(dirname "$0")/title-screen-check.sh"
 scratch=$1
 command -v git >/dev/null && [ "$(git -C "$SOURCE_DIR" rev-parse --show-toplevel 2>/dev/null)" = "$(cd "$SOURCE_DIR" && pwd -P)" ] ||
-    { echo "SKIP: $SOURCE_DIR is not a git checkout"; exit 77; }
+    { echo "skipped: $SOURCE_DIR is not a git checkout"; exit 77; }
 
 rm -rf "$scratch"
 mkdir -p "$scratch/out" "$scratch/unpacked"

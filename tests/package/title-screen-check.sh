@@ -18,7 +18,7 @@ title_screen_check() {
     shift 2
     local tool
     for tool in Xvfb xdotool import convert xprop; do
-        command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing"; return 77; }
+        command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; return 77; }
     done
     . "$XVFB_HELPERS" || { problem "cannot read $XVFB_HELPERS"; return 1; }
     . "$SOURCE_DIR/tests/support/title-check.sh" || { problem "cannot read the title check"; return 1; }

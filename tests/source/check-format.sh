@@ -5,7 +5,7 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 cd "$1"
 if ! command -v clang-format >/dev/null; then
-  echo "SKIP: clang-format is not installed (Debian package clang-format)"
+  echo "skipped: clang-format is not installed (Debian package clang-format)"
   exit 77
 fi
 # What git tracks in a checkout, every file of an unpacked tarball; never a

@@ -9,7 +9,7 @@ scratch=$2
 
 compiler=x86_64-w64-mingw32-g++
 if ! command -v "$compiler" >/dev/null; then
-  echo "SKIP: $compiler is not installed (Debian package g++-mingw-w64-x86-64)"
+  echo "skipped: $compiler is not installed (Debian package g++-mingw-w64-x86-64)"
   exit 77
 fi
 
