@@ -160,7 +160,7 @@ read -r steps seconds measured missing stalls longest stall_steps early late mid
   awk -v rate="$RATE" -v first="$first" -v last="$last" -f "$STALLS_AWK" "$PRESENT_TIMES")
 [ "$steps" -eq $((last - first)) ] ||
   fail "the present times hold $steps of the $((last - first)) intervals counted ($PRESENT_TIMES)"
-echo "the game presented $steps frames in $seconds s of its clock with D held"
+echo "the game presented $steps frames in $seconds s of its clock with D held (presents $first to $last of $PRESENT_TIMES)"
 # The game's clock against the machine's, over the same window (the counts
 # are read within a few milliseconds of their presents): under Wine the
 # game's clock is Wine's.
