@@ -20,8 +20,9 @@
 # all and at most (the display's own pace; 0 where the calls are not given).
 #
 # What a stall cost is read from the lag: how many passes the Nth present is
-# behind the first, at the game's own pace (the median gap, so that a game
-# slow or fast by itself keeps a level lag). A busy machine holds presents
+# behind the first, at the game's own pace (the median over spans of
+# `around` presents, so that a game slow or fast by itself keeps a level
+# lag). A busy machine holds presents
 # late for several frames after a stall, so the lag at one present is not
 # what was lost; its floor, the lowest lag over the next `around` presents,
 # is, since a present on schedule is behind by no less than the passes
@@ -50,7 +51,7 @@ END {
   for (n = first + 1; n <= last; n++) {
     if (!(n in at) || !((n - 1) in at)) continue
     gap = at[n] - at[n - 1]
-    gaps[++steps] = gap
+    steps++
     if (n in called) {
       held += at[n] - called[n]
       if (at[n] - called[n] > heldLongest) heldLongest = at[n] - called[n]
@@ -63,13 +64,20 @@ END {
     if (gap >= 1.5 * period) stall[n] = 1
   }
   if (ns <= 0) { print "0 0 0 0 0 0 0 0 0 0 0 0"; exit }
-  # The game's own pace: the median gap.
-  for (i = 2; i <= steps; i++) {
-    v = gaps[i]
-    for (j = i - 1; j >= 1 && gaps[j] > v; j--) gaps[j + 1] = gaps[j]
-    gaps[j + 1] = v
+  # The game's own pace: the median of the gaps over `around` presents. A
+  # single gap is no measure: a busy machine holds a present late at once
+  # and lets the catch-up take it back over several, so most gaps are short.
+  spans = 0
+  for (n = first; n + around <= last; n++) {
+    if ((n in at) && ((n + around) in at)) spans_of[++spans] = (at[n + around] - at[n]) / around
   }
-  pace = steps % 2 ? gaps[(steps + 1) / 2] : (gaps[steps / 2] + gaps[steps / 2 + 1]) / 2
+  if (spans == 0) { spans = 1; spans_of[1] = ns / steps }
+  for (i = 2; i <= spans; i++) {
+    v = spans_of[i]
+    for (j = i - 1; j >= 1 && spans_of[j] > v; j--) spans_of[j + 1] = spans_of[j]
+    spans_of[j + 1] = v
+  }
+  pace = spans % 2 ? spans_of[(spans + 1) / 2] : (spans_of[spans / 2] + spans_of[spans / 2 + 1]) / 2
   base = ""
   for (n = first; n <= last; n++) {
     if (!(n in at)) continue

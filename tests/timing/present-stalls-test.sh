@@ -67,6 +67,15 @@ case_of "stalls held on after"           $rate  within       "c < 1" "${held_aft
 case_of "slow, stalls held on after"     $slow  unexplained  "m - c > 5" "${held_after[@]}"
 case_of "past the catch-up, held after"  $rate  explained    "c - m < 1 && m - c < 1" \
   "500:$(p 9):$(p 0.57):$(p 0.54)" "1500:$(p 18):$(p 0.57)" "2500:$(p 4.8):$(p 0.54):$(p 0.54):$(p 0.54)"
+# Busy throughout: every sixth pass is held late and the next three less and
+# less, so most gaps are a little short of a period and the median gap is
+# no measure of the game's pace; nothing is dropped.
+busy=()
+for at in $(seq 100 100 3100); do
+  busy+=("$at:$(p 0.6):$(p 0.45):$(p 0.3):$(p 0.15)")
+done
+case_of "busy throughout"                $rate  within       "c < 1" "${busy[@]}"
+case_of "slow, busy throughout"          $slow  unexplained  "m - c > 5" "${busy[@]}"
 # A slow game stalled as well: the stalls explain their own steps only.
 case_of "slow, and stalled"              $slow  unexplained  "m - c > 5" \
   "500:$(p 10)" "2000:$(p 10)"
