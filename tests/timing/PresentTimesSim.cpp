@@ -31,7 +31,9 @@ struct Stall {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS[:THEN_MS...]...]\n");
+        std::fprintf(
+            stderr,
+            "usage: present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS[:THEN_MS...]...]\n");
         return 2;
     }
     const int rate = std::atoi(argv[1]);
