@@ -20,17 +20,16 @@
 # all and at most (the display's own pace; 0 where the calls are not given).
 #
 # What a stall cost is read from the lag: how many passes the Nth present is
-# behind the first, at the game's own pace (the median over spans of
-# `around` presents, so that a game slow or fast by itself keeps a level
-# lag). A busy machine holds presents
-# late for several frames after a stall, so the lag at one present is not
-# what was lost; its floor, the lowest lag over the next `around` presents,
-# is, since a present on schedule is behind by no less than the passes
-# dropped before it. `around` reaches past the pacer's catch-up (three
-# passes made up, then its grid starts again), so stalls within `around` of
-# each other are read together, and they cost how far the floor rose from
-# the presents before them to those after: nothing where the catch-up made
-# up what they held up, what the restarted grid dropped where it could not.
+# behind the first, at the game's own pace (so that a game slow or fast by
+# itself keeps a level lag). A busy machine holds presents late for several
+# frames after a stall, so the lag at one present is not what was lost; its
+# floor, the lowest lag over the next `around` presents, is, since a present
+# on schedule is behind by no less than the passes dropped before it.
+# `around` reaches past the pacer's catch-up (three passes made up, then its
+# grid starts again), so stalls within `around` of each other are read
+# together, and they cost how far the floor rose from the presents before
+# them to those after: nothing where the catch-up made up what they held up,
+# what the restarted grid dropped where it could not.
 BEGIN { period = 1e9 / rate }
 $1 ~ /^[0-9]+$/ && $2 ~ /^[0-9]+$/ && $1 >= first && $1 <= last && !($1 in at) {
   at[$1] = $2
@@ -64,9 +63,10 @@ END {
     if (gap >= 1.5 * period) stall[n] = 1
   }
   if (ns <= 0) { print "0 0 0 0 0 0 0 0 0 0 0 0"; exit }
-  # The game's own pace: the median of the gaps over `around` presents. A
-  # single gap is no measure: a busy machine holds a present late at once
-  # and lets the catch-up take it back over several, so most gaps are short.
+  # The game's own pace: the median time a present over every span of
+  # `around` presents. The median gap is no measure: a busy machine holds a
+  # present late at once and the catch-up takes it back over several gaps,
+  # so most gaps are short.
   spans = 0
   for (n = first; n + around <= last; n++) {
     if ((n in at) && ((n + around) in at)) spans_of[++spans] = (at[n + around] - at[n]) / around
