@@ -14,10 +14,10 @@
 # presents of one and a half periods or more: a game on schedule, even one
 # a few percent slow, never leaves one; the machine, by holding the game or
 # what it presents to, does), the longest gap, and the steps the stalls cost
-# (below); then how
-# many gaps were under half a period (made-up passes), over one and a half
-# (the stalls) and in between; and how long the presents held the game in
-# all and at most (the display's own pace; 0 where the calls are not given).
+# (below); then how many gaps were under half a period (made-up passes), over
+# one and a half (the stalls) and in between; and how long the presents held
+# the game in all and at most (the display's own pace; 0 where the calls are
+# not given).
 #
 # What a stall cost is read from the lag: how many passes the Nth present is
 # behind the first, at the game's own pace (so that a game slow or fast by
@@ -45,7 +45,7 @@ function floor_of(from, to,    n, low) {
 }
 END {
   around = 10
-  steps = 0; ns = 0; stalls = 0; longest = 0; cost = 0
+  steps = 0; ns = 0; longest = 0; cost = 0
   early = 0; late = 0; mid = 0
   for (n = first + 1; n <= last; n++) {
     if (!(n in at) || !((n - 1) in at)) continue
@@ -58,9 +58,8 @@ END {
     ns += gap
     if (gap > longest) longest = gap
     if (gap < period / 2) early++
-    else if (gap >= 1.5 * period) late++
+    else if (gap >= 1.5 * period) { late++; stall[n] = 1 }
     else mid++
-    if (gap >= 1.5 * period) stall[n] = 1
   }
   if (ns <= 0) { print "0 0 0 0 0 0 0 0 0 0 0 0"; exit }
   # The game's own pace: the median time a present over every span of
@@ -86,18 +85,15 @@ END {
   }
   for (n = first + 1; n <= last; n++) {
     if (!(n in stall)) continue
-    stalls++
     # The stalls read with this one: each within `around` of the last.
     end = n
-    for (m = n + 1; m <= last && m <= end + around; m++) {
-      if (m in stall) { stalls++; end = m }
-    }
+    for (m = n + 1; m <= last && m <= end + around; m++) if (m in stall) end = m
     rise = floor_of(end, end + around) - floor_of(n - 1 - around, n - 1)
     if (rise > 0) cost += rise
     n = end
   }
   measured = steps * 1e9 / ns
   printf "%d %.3f %.2f %.2f %d %.1f %.2f %d %d %d %.1f %.1f\n", steps, ns / 1e9, measured,
-    rate * ns / 1e9 - steps, stalls, longest / 1e6, cost, early, late, mid, held / 1e6,
+    rate * ns / 1e9 - steps, late, longest / 1e6, cost, early, late, mid, held / 1e6,
     heldLongest / 1e6
 }
