@@ -624,14 +624,17 @@ function frameRate() {
 }
 
 // What a busy machine cost the game, read from its present times (ms, on
-// the page's clock), as tests/support/present-stalls.awk reads the desktop's:
-// a stall is a gap of one and a half periods or more; with the gaps after
+// the page's clock): a stall is a gap of one and a half periods or more, as
+// on the desktop (tests/support/present-stalls.awk); with the gaps after
 // it clearly shorter than a period (the passes the gate made up) or stalls
 // again, up to the first gap of about a period, it makes a late stretch,
 // which costs its gaps' length in periods less one step a gap. In the page
 // a gap between presents is a stall only where the browser gave the game no
 // animation frame for as long (`frames`, the readings of every frame the
-// game got): a gate that turned frames away left that gap itself.
+// game got): a gate that turned frames away left that gap itself. The
+// desktop reads a stall's cost from the floor of the lag instead; here that
+// floor would also rise by each frame a gate slower than the display turned
+// away near a stall, and count it as the stall's.
 function presentStalls(times, rate, frames) {
   const period = 1000 / rate;
   const given = [...frames].sort((a, b) => a - b);
