@@ -29,9 +29,10 @@ function(kestrival_platform_program target)
 endfunction()
 
 macro(kestrival_platform_game)
-  # The install rules make the zip's README.txt, as they make the .deb's
-  # documents.
-  include("${PROJECT_SOURCE_DIR}/cmake/Install.cmake")
+  # The zip's README.txt (scripts/package-windows packs it), with Windows'
+  # line ends and the project's version.
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in"
+                 "${CMAKE_BINARY_DIR}/packaging/windows/README.txt" @ONLY NEWLINE_STYLE CRLF)
 
   # The exe's icon and version information (packaging/windows/kestrival.rc.in).
   # The game names the icon group's id to SDL, which gives it to the window.
