@@ -34,6 +34,7 @@
 
 namespace {
 
+constexpr SDL_Rect logoArea{235, 100, 230, 125};
 constexpr SDL_Rect promptArea{190, 320, 180, 28};
 
 bool randomComponent(Uint8 c) {
@@ -121,28 +122,36 @@ int checkTitle(const Frame& shot, bool withPrompt) {
         drawTitle(reference, state);
     }
     const std::string promptText = withPrompt ? describe(state.prompt) : "none";
-    Difference diff = compare(shot, reference, {});
-    if (diff.count != 0 && diff.count <= static_cast<int>(circle.size())) {
-        // The circle follows the mouse: the first pixel that differs is one
-        // of its points, so its centre is that pixel less one of the offsets.
+    // The circle follows the mouse. Away from the logo and the prompt the
+    // title is black, so the first pixel lit there is one of the circle's
+    // points, and its centre is that pixel less one of their offsets.
+    const std::vector<MaskRect> pictures{{logoArea, "the logo"}, {promptArea, "the prompt"}};
+    const Difference elsewhere = compare(shot, reference, pictures);
+    if (elsewhere.count != 0 && elsewhere.count <= static_cast<int>(circle.size())) {
         for (const SDL_Point& offset : circle) {
             TitleState moved = state;
-            moved.mouse = SDL_Point{diff.first.x - offset.x, diff.first.y - offset.y};
+            moved.mouse = SDL_Point{elsewhere.first.x - offset.x, elsewhere.first.y - offset.y};
             Canvas withCircle;
             drawTitle(withCircle, moved);
-            if (compare(shot, withCircle, {}).count == 0) {
-                std::printf("frame check: title matches, pointer circle at (%d, %d), prompt %s\n",
-                            moved.mouse.x, moved.mouse.y, promptText.c_str());
-                return 0;
+            if (compare(shot, withCircle, pictures).count == 0) {
+                state = moved;
+                break;
             }
         }
     }
+    drawTitle(reference, state);
+    const Difference diff = compare(shot, reference, {});
+    const std::string circleText =
+        state.mouse.x == -100 && state.mouse.y == -100
+            ? std::string("none")
+            : "at (" + std::to_string(state.mouse.x) + ", " + std::to_string(state.mouse.y) + ")";
     if (diff.count != 0) {
-        std::printf("frame check: title: %s (the pointer's circle taken out where it fits)\n",
-                    diff.text().c_str());
+        std::printf("frame check: title: %s (pointer circle %s, prompt %s)\n", diff.text().c_str(),
+                    circleText.c_str(), promptText.c_str());
         return 1;
     }
-    std::printf("frame check: title matches, no pointer circle, prompt %s\n", promptText.c_str());
+    std::printf("frame check: title matches, pointer circle %s, prompt %s\n", circleText.c_str(),
+                promptText.c_str());
     return 0;
 }
 
