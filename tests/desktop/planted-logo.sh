@@ -12,12 +12,20 @@ SHOTS=$3
 source "$(dirname "$0")/../support/window-test.sh"
 source "$(dirname "$0")/../support/planted-logo.sh"
 
-folder=$(mktemp -d) || fail "no temporary folder"
-trap 'xvfb_stop; rm -rf "$folder"' EXIT
-mkdir "$folder/res"
-cp res/* "$folder/res/" || fail "no art in $PWD/res"
-plant_logo "$FAULT" res "$folder/res/logo.png" || fail "cannot plant the fault $FAULT"
-errors="$folder/stderr.txt"
+# The Windows game finds res/ beside its exe: there the test's own unpacked
+# zip has the fault planted already (KESTRIVAL_LOGO_PLANTED, by
+# tests/wine/zip-window-test.sh).
+scratch=$(mktemp -d) || fail "no temporary folder"
+trap 'xvfb_stop; rm -rf "$scratch"' EXIT
+if [ "${KESTRIVAL_LOGO_PLANTED:-}" = "$FAULT" ]; then
+  folder=$PWD
+else
+  folder=$scratch
+  mkdir "$folder/res"
+  cp res/* "$folder/res/" || fail "no art in $PWD/res"
+  plant_logo "$FAULT" res "$folder/res/logo.png" || fail "cannot plant the fault $FAULT"
+fi
+errors="$scratch/stderr.txt"
 
 xvfb_start || fail "no virtual display"
 game_start "$folder" "$GAME" 2>"$errors" || fail "the game window did not appear"

@@ -32,7 +32,8 @@ frame_check() {
   # shellcheck disable=SC2086 # the checker may be a command with its runner
   out=$($KESTRIVAL_FRAME_CHECK "$KESTRIVAL_FRAME_REFERENCE" "$@" 2>&1)
   status=$?
-  out=$(printf '%s\n' "$out" | grep '^frame check: ' | tail -n 1)
+  # A Windows build ends its lines with CR LF.
+  out=$(printf '%s\n' "$out" | tr -d '\r' | grep '^frame check: ' | tail -n 1)
   FRAME_RESULT=${out#frame check: }
   [ -n "$FRAME_RESULT" ] || FRAME_RESULT="the checker said nothing (status $status)"
   return "$status"

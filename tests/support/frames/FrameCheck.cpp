@@ -226,6 +226,7 @@ int usage() {
 } // namespace
 
 int main(int argc, char** argv) {
+    SDL_SetMainReady();
     if (argc < 4) return usage();
     const std::string screen = argv[3];
     Frame shot;
