@@ -66,4 +66,4 @@ async function frameShown(page, ms, screen, ...args) {
   return last.ok || !last.shot ? last : { ok: false, line: `${last.line} (picture kept at ${last.shot})` };
 }
 
-module.exports = { frameCheck, frameShown };
+module.exports = { canvasPng, frameCheck, frameShown };
