@@ -43,20 +43,13 @@ if [ -n "${KESTRIVAL_WINE_PLANTED_EXE:-}" ]; then
 fi
 
 # Screenshots are compared with the frames the Windows build's own screens
-# draw from the zip's res/ (tests/support/title-check.sh): the checker built
-# for Windows, run under Wine beside the zip's DLLs.
-if [ -n "${KESTRIVAL_WINE_FRAME_CHECK:-}" ]; then
-  mkdir -p "$shots/frame-check"
-  cp "$KESTRIVAL_WINE_FRAME_CHECK" "$folder"/*.dll "$shots/frame-check/"
-  cp -r "$folder/res" "$shots/frame-check/"
-  export KESTRIVAL_FRAME_CHECK="wine $shots/frame-check/$(basename "$KESTRIVAL_WINE_FRAME_CHECK")"
-  export KESTRIVAL_FRAME_REFERENCE="$shots/frame-check"
-fi
+# draw from the zip's res/ (wine_frame_check).
+wine_frame_check "$shots/frame-check" "$folder" || fail "cannot set up the frame checker"
 # The planted logo test (tests/desktop/planted-logo.sh) plants its fault in
 # this copy of the zip, as the game finds res/ beside its exe.
 if [ -n "${KESTRIVAL_PLANT_LOGO:-}" ]; then
   source "$here/../support/planted-logo.sh"
-  plant_logo "$KESTRIVAL_PLANT_LOGO" "$shots/frame-check/res" "$folder/res/logo.png" ||
+  plant_logo "$KESTRIVAL_PLANT_LOGO" "$folder/res" "$folder/res/logo.png" ||
     fail "cannot plant the fault $KESTRIVAL_PLANT_LOGO"
   export KESTRIVAL_LOGO_PLANTED=$KESTRIVAL_PLANT_LOGO
 fi
