@@ -6,9 +6,7 @@
 #
 # planted-logo.sh GAME colour|half SHOTS   (run from the folder that holds res/)
 set -u
-GAME=$1
-FAULT=$2
-SHOTS=$3
+GAME=$1 FAULT=$2 SHOTS=$3
 source "$(dirname "$0")/../support/window-test.sh"
 source "$(dirname "$0")/../support/planted-logo.sh"
 
