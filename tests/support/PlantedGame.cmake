@@ -17,6 +17,7 @@
 # matches fails the configure, so a planted fault can never be quietly no
 # fault at all.
 include(${PROJECT_SOURCE_DIR}/cmake/WriteIfChanged.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/ReplaceOnce.cmake)
 set(_frame_rate_header "${PROJECT_SOURCE_DIR}/src/timing/FrameRate.h")
 set(_frame_rate_regex "(constexpr[ \t]+int[ \t]+gameFrameRate[ \t]*=[ \t]*)([0-9]+)")
 file(READ "${_frame_rate_header}" _frame_rate_text)
@@ -49,12 +50,7 @@ endfunction()
 
 function(kestrival_planted_game target source regex replacement)
   file(READ "${PROJECT_SOURCE_DIR}/${source}" text)
-  string(REGEX MATCHALL "${regex}" found "${text}")
-  list(LENGTH found count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "planted fault ${target}: /${regex}/ matches ${count} times in ${source}, not once")
-  endif()
-  string(REGEX REPLACE "${regex}" "${replacement}" text "${text}")
+  kestrival_replace_once(text "${text}" "${regex}" "${replacement}" "planted fault ${target} in ${source}")
   _kestrival_planted_target(${target} ${source} "${text}")
 endfunction()
 
@@ -67,7 +63,8 @@ function(kestrival_planted_rate_game target source rate)
   if(included EQUAL -1 OR used EQUAL -1)
     message(FATAL_ERROR "planted fault ${target}: ${source} no longer takes gameFrameRate from timing/FrameRate.h")
   endif()
-  string(REGEX REPLACE "${_frame_rate_regex}" "\\1${rate}" header "${_frame_rate_text}")
+  kestrival_replace_once(header "${_frame_rate_text}" "${_frame_rate_regex}" "\\1${rate}"
+    "planted fault ${target} in src/timing/FrameRate.h")
   set(include "${CMAKE_CURRENT_BINARY_DIR}/planted/${target}/include")
   kestrival_write_if_changed("${include}/timing/FrameRate.h" "${header}")
   _kestrival_planted_target(${target} ${source} "${text}" "${include}")
@@ -102,6 +99,10 @@ macro(kestrival_planted_desktop_games)
     "${KESTRIVAL_PLANTED_STEP_REGEX}" "${KESTRIVAL_PLANTED_STEP_REPLACEMENT}")
 endmacro()
 set(KESTRIVAL_PLANTED_DESKTOP_FAULTS rate slow step)
-set(KESTRIVAL_PLANTED_CAUGHT_rate "steps a second on the field, faster than [0-9]+ within 1%")
-set(KESTRIVAL_PLANTED_CAUGHT_slow "steps a second on the field, slower than [0-9]+ within 1%")
-set(KESTRIVAL_PLANTED_CAUGHT_step "not [0-9]+ pixels a step")
+# Each is the line that shows the fault, with its figure: a rate that the
+# verdict put outside the bounds, and a walk that moved, by a wrong step (a
+# game that never presented, or never moved, is another failure).
+set(_planted_rate_line "^FAIL: [1-9][0-9]*[.][0-9]+ steps a second on the field")
+set(KESTRIVAL_PLANTED_CAUGHT_rate "${_planted_rate_line}, faster than ${KESTRIVAL_FRAME_RATE} within 1%")
+set(KESTRIVAL_PLANTED_CAUGHT_slow "${_planted_rate_line}, slower than ${KESTRIVAL_FRAME_RATE} within 1%: ")
+set(KESTRIVAL_PLANTED_CAUGHT_step "^FAIL: the player moved [1-9][0-9]* pixels (between two screenshots|while the game took [0-9]+ to [0-9]+ steps): not 10 pixels a step")
