@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The game's and the art tool's sources pass the checks of .clang-tidy.
 
-    check-tidy.py ROOT BUILD [--jobs N] [--only FOLDER]...
+    check-tidy.py ROOT BUILD [--jobs N] [--only FOLDER]... [--cross]
 
 Runs clang-tidy on every file of ROOT's src/ and tools/ that BUILD's
 compile_commands.json compiles, with the flags it compiles them with, and on
@@ -9,7 +9,11 @@ the headers of src/ and tools/ they include; `--only FOLDER` (such as
 src/platform/windows) keeps to the files under those folders. A file the
 build compiles more than once (the timed tests' planted copies of the game
 compile main.cpp again) is checked once. The files run side by side, N at a
-time (default: the cores this process may use). Prints each finding once, then how many files it
+time (default: the cores this process may use). `--cross` says BUILD is
+a cross build, whose compiler clang-tidy cannot stand in for alone: it is
+handed Emscripten's target and system folder (`em++ --cflags`), or the C++
+library folders a GCC cross compiler searches (clang takes the target
+from the compiler's name, such as x86_64-w64-mingw32-g++). Prints each finding once, then how many files it
 checked and which of src/ and tools/ this build does not compile (another
 platform's); exits 1 on any finding, or when the build compiles none of the
 files asked for, and 77 when clang-tidy is not installed.
@@ -20,6 +24,7 @@ import concurrent.futures
 import json
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
@@ -52,9 +57,26 @@ def sources_in(root):
                     yield os.path.join(directory, name)
 
 
-def tidy(database_dir, header_filter, path):
+def compiler_of(command):
+    return command["arguments"][0] if "arguments" in command else shlex.split(command["command"])[0]
+
+
+def cross_arguments(compiler):
+    """What clang-tidy must be told to read the files as the cross compiler does."""
+    if os.path.basename(compiler).startswith("em"):
+        flags = subprocess.run([compiler, "--cflags"], stdout=subprocess.PIPE, text=True, check=True)
+        return shlex.split(flags.stdout)
+    search = subprocess.run([compiler, "-std=c++17", "-E", "-x", "c++", "-", "-v"],
+                            input="", stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                            text=True, check=True).stderr
+    inside = search.split("#include <...> search starts here:", 1)[-1].split("End of search list.")[0]
+    return ["-isystem" + os.path.normpath(folder) for folder in inside.split() if "/c++" in folder]
+
+
+def tidy(database_dir, header_filter, extra, path):
     run = subprocess.run(
-        ["clang-tidy", "--quiet", "-p", database_dir, f"--header-filter={header_filter}", path],
+        ["clang-tidy", "--quiet", "-p", database_dir, f"--header-filter={header_filter}"]
+        + [f"--extra-arg={argument}" for argument in extra] + [path],
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, check=False)
     return run.returncode, run.stdout
 
@@ -78,6 +100,7 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--jobs", type=int, default=len(os.sched_getaffinity(0)))
     parser.add_argument("--only", action="append", default=[])
+    parser.add_argument("--cross", action="store_true")
     arguments = parser.parse_args()
     if shutil.which("clang-tidy") is None:
         print("skipped: clang-tidy is not installed (Debian package clang-tidy)")
@@ -88,6 +111,10 @@ def main():
         print(f"{arguments.build} compiles none of the files asked for", file=sys.stderr)
         return 1
     header_filter = "^" + re.escape(root + os.sep) + "(" + "|".join(CHECKED_FOLDERS) + ")/"
+    extra = []
+    if arguments.cross:
+        compilers = {compiler_of(command) for command in chosen.values()}
+        extra = [argument for compiler in sorted(compilers) for argument in cross_arguments(compiler)]
 
     findings, failed = {}, []
     with tempfile.TemporaryDirectory() as database_dir:
@@ -95,7 +122,7 @@ def main():
         with open(os.path.join(database_dir, "compile_commands.json"), "w", encoding="utf-8") as out:
             json.dump(list(chosen.values()), out)
         with concurrent.futures.ThreadPoolExecutor(max(1, arguments.jobs)) as pool:
-            runs = pool.map(lambda path: (path, *tidy(database_dir, header_filter, path)), chosen)
+            runs = pool.map(lambda path: (path, *tidy(database_dir, header_filter, extra, path)), chosen)
             for path, status, output in runs:
                 found = findings_in(output)
                 for key, notes in found.items():
