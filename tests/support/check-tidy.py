@@ -13,10 +13,11 @@ time (default: the cores this process may use). `--cross` says BUILD is
 a cross build, whose compiler clang-tidy cannot stand in for alone: it is
 handed Emscripten's target and system folder (`em++ --cflags`), or the C++
 library folders a GCC cross compiler searches (clang takes the target
-from the compiler's name, such as x86_64-w64-mingw32-g++). Prints each finding once, then how many files it
-checked and which of src/ and tools/ this build does not compile (another
-platform's); exits 1 on any finding, or when the build compiles none of the
-files asked for, and 77 when clang-tidy is not installed.
+from the compiler's name, such as x86_64-w64-mingw32-g++). Prints each
+finding once, then how many files it checked and which of src/ and tools/
+this build does not compile (another platform's); exits 1 on any finding, when clang-tidy fails on a file
+without one, or when the build has no compile_commands.json or compiles
+none of the files asked for, and 77 when clang-tidy is not installed.
 """
 
 import argparse
@@ -38,7 +39,10 @@ TALLY = re.compile(r"^(\d+ warnings? (generated|treated as errors)|Suppressed \d
 
 def compiled_files(root, build, only):
     """The compile commands of the files asked for, one per file, in order."""
-    with open(os.path.join(build, "compile_commands.json"), encoding="utf-8") as database:
+    path = os.path.join(build, "compile_commands.json")
+    if not os.path.isfile(path):
+        return {}
+    with open(path, encoding="utf-8") as database:
         commands = json.load(database)
     folders = [os.path.join(root, folder) + os.sep for folder in only or CHECKED_FOLDERS]
     chosen = {}
@@ -108,7 +112,8 @@ def main():
     root = os.path.realpath(arguments.root)
     chosen = compiled_files(root, os.path.realpath(arguments.build), arguments.only)
     if not chosen:
-        print(f"{arguments.build} compiles none of the files asked for", file=sys.stderr)
+        print(f"{arguments.build} has no compile_commands.json or compiles none of the files asked for",
+              file=sys.stderr)
         return 1
     header_filter = "^" + re.escape(root + os.sep) + "(" + "|".join(CHECKED_FOLDERS) + ")/"
     extra = []
