@@ -9,15 +9,16 @@ the headers of src/ and tools/ they include; `--only FOLDER` (such as
 src/platform/windows) keeps to the files under those folders. A file the
 build compiles more than once (the timed tests' planted copies of the game
 compile main.cpp again) is checked once. The files run side by side, N at a
-time (default: the cores this process may use). `--cross` says BUILD is
-a cross build, whose compiler clang-tidy cannot stand in for alone: it is
+time (default: the cores this process may use). `--cross` says BUILD is a
+cross build, whose compiler clang-tidy cannot stand in for alone: it is
 handed Emscripten's target and system folder (`em++ --cflags`), or the C++
-library folders a GCC cross compiler searches (clang takes the target
-from the compiler's name, such as x86_64-w64-mingw32-g++). Prints each
-finding once, then how many files it checked and which of src/ and tools/
-this build does not compile (another platform's); exits 1 on any finding, when clang-tidy fails on a file
-without one, or when the build has no compile_commands.json or compiles
-none of the files asked for, and 77 when clang-tidy is not installed.
+library folders a GCC cross compiler searches (clang takes the target from
+the compiler's name, such as x86_64-w64-mingw32-g++). Prints each finding
+once, then how many files it checked and which of src/ and tools/ this build
+does not compile (another platform's); exits 1 on any finding, when
+clang-tidy fails on a file without one, or when the build has no
+compile_commands.json or compiles none of the files asked for, and 77 when
+clang-tidy is not installed.
 """
 
 import argparse
