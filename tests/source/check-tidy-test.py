@@ -14,6 +14,8 @@ import shutil
 import subprocess
 import sys
 
+from made_up_tree import write_tree
+
 CONFIG = "Checks: '-*,readability-implicit-bool-conversion'\nWarningsAsErrors: '*'\n"
 SHARED_FAULT = "inline bool nonZero(int value) { return value; }\n"
 TREE = {
@@ -42,12 +44,7 @@ CASES = [
 
 
 def make_tree(root):
-    shutil.rmtree(root, ignore_errors=True)
-    for name, text in TREE.items():
-        path = os.path.join(root, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as out:
-            out.write(text)
+    write_tree(root, TREE)
     build = os.path.join(root, "build")
     os.makedirs(build)
     # Absolute paths, as CMake writes them; the first file twice, as two
