@@ -110,16 +110,16 @@ void InGameState::update() {
     if (keys[3]) player.moveX(speed);
 }
 
-SDL_Rect InGameState::getPlayerHitbox(const Player& player) const {
+SDL_Rect InGameState::getPlayerHitbox(const Player& player) {
     return SDL_Rect{player.x + playerInset, player.y + playerInset, spriteW - 2 * playerInset,
                     spriteH - 2 * playerInset};
 }
 
-SDL_Rect InGameState::getOpponentHitbox(const Opponent& opponent) const {
+SDL_Rect InGameState::getOpponentHitbox(const Opponent& opponent) {
     return SDL_Rect{opponent.x, opponent.y, spriteW, spriteH};
 }
 
-SDL_Rect InGameState::getItemHitbox(const Item& item) const {
+SDL_Rect InGameState::getItemHitbox(const Item& item) {
     return SDL_Rect{item.x, item.y, itemSize, itemSize};
 }
 

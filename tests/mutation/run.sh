@@ -23,8 +23,9 @@
 # fault is first tried on the test program that covers its file; only when
 # that passes are all the tests built and run, so a fault is reported
 # SURVIVED only after every test has passed with it. Left out throughout:
-# the window, package and benchmark tests, and the two that read sources
-# rather than run them (the format check, the Windows entry point's compile).
+# the window, package and benchmark tests, and the three that judge the
+# sources rather than run them (the format check, clang-tidy, the Windows
+# entry point's compile).
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/common.sh"
 tree=$KESTRIVAL_ROOT
@@ -118,7 +119,7 @@ first_runs() { # FILE
     esac
 }
 
-full_set=(-LE 'window|package|bench' -E '^(sources_follow_clang_format|windows_entry_point_compiles)$')
+full_set=(-LE 'window|package|bench' -E '^(sources_follow_clang_format|sources_pass_clang_tidy|windows_entry_point_compiles)$')
 
 build_targets() { # COPY LOG TARGET...
     local copy=$1 log=$2 name
