@@ -98,14 +98,14 @@ cd "$scratch"
 first_runs() { # FILE
     case "$1" in
     src/assets/Png*.cpp | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp | src/ErrorLine.cpp)
-        echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
+        echo "tests/robust/robust_tests -*BadAssets*:*HostileInput*"
         # Its one long test (half a minute of hostile play) waits for the
         # whole set.
         echo "tests/robust/robust_tests *BadAssets*"
         ;;
     src/assets/PaletteTexture.cpp)
         echo "tests/render/render_tests PaletteTextureTest.*"
-        echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
+        echo "tests/robust/robust_tests -*BadAssets*:*HostileInput*"
         ;;
     src/timing/*) echo "tests/timing/timing_tests *" ;;
     src/entities/*) echo "tests/field/field_rules_tests *" ;;
