@@ -61,6 +61,8 @@ macro(kestrival_platform_tests)
 endmacro()
 function(kestrival_platform_gtest target labels_var filter_var)
 endfunction()
+function(kestrival_platform_test_tool target)
+endfunction()
 
 set(KESTRIVAL_PROGRAMS_ARE_PAGES OFF)
 set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS "")

@@ -100,6 +100,8 @@ setup_win='C:\downloads\kestrival-setup.exe'
 unzip -q "$zip" -d "$SHOTS/zip"
 payload=$(find "$SHOTS/zip" -mindepth 1 -maxdepth 1 -type d)
 [ -e "$payload/kestrival.exe" ] || fail "the zip holds no kestrival.exe in one folder"
+# The title the installed game shows is compared with the zip's own.
+wine_frame_check "$SHOTS/frame-check" "$payload" || fail "cannot set up the frame checker"
 
 # Everything on drive C before the first install: whatever the installer
 # adds must be in its folder or its shortcut; and the machine's registry
