@@ -8,6 +8,7 @@
 #                                     own and those of the groups it belongs to
 #   KESTRIVAL_PLATFORM_SOURCES        those files, built into kestrival_core
 #   KESTRIVAL_SDL_LIBS                SDL2, SDL2_image and SDL2_ttf as it links them
+#   KESTRIVAL_PNG_LIBS                libspng as it links it
 #   KESTRIVAL_PROGRAMS_ARE_PAGES      whether a program is built as a web page
 #   KESTRIVAL_PLATFORM_BENCH_PROGRAMS the measuring programs of bench/ (bench/<name>.cmake)
 #                                     it builds beside the game, benchmarks on or off

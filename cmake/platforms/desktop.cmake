@@ -18,3 +18,17 @@ else()
   pkg_check_modules(SDL REQUIRED IMPORTED_TARGET sdl2 SDL2_image SDL2_ttf)
   set(KESTRIVAL_SDL_LIBS PkgConfig::SDL)
 endif()
+
+# libspng decodes every picture. Debian ships only its pkg-config file; a
+# prefix built from libspng's own sources (the Windows libraries') has its
+# CMake config.
+find_package(SPNG CONFIG QUIET)
+if(TARGET spng::spng)
+  set(KESTRIVAL_PNG_LIBS spng::spng)
+elseif(TARGET spng::spng_static)
+  set(KESTRIVAL_PNG_LIBS spng::spng_static)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+  set(KESTRIVAL_PNG_LIBS PkgConfig::SPNG)
+endif()
