@@ -10,6 +10,8 @@
 #include <fstream>
 #include <system_error>
 
+#include <stdlib.h>
+
 namespace fs = std::filesystem;
 
 namespace bench {
@@ -50,10 +52,13 @@ png::Picture noisyPicture(bool withAlpha) {
 OwnBackground makeOwnBackground(bool withAlpha) {
     OwnBackground own;
     own.bytes = png::encode(noisyPicture(withAlpha));
+    // A folder of its own for each run, even with runs side by side.
     std::error_code error;
-    const fs::path folder =
-        fs::temp_directory_path(error) / ("kestrival-bench-" + std::to_string(withAlpha ? 4 : 3) +
-                                          "-" + std::to_string(std::rand()));
+    std::string pattern = (fs::temp_directory_path(error) / "kestrival-bench-XXXXXX").string();
+    if (error || mkdtemp(pattern.data()) == nullptr) {
+        fail("cannot make a folder for the own background");
+    }
+    const fs::path folder = pattern;
     fs::create_directories(folder / "res", error);
     for (const fs::directory_entry& entry : fs::directory_iterator("res", error)) {
         if (entry.path().filename() != "background.png") {
