@@ -8,6 +8,7 @@
 
 #include "AssetMutator.h"
 #include "Canvas.h"
+#include "PngEncoder.h"
 #include "ReferenceDecode.h"
 
 #include "Renderer.h"
@@ -130,12 +131,35 @@ int linesAbout(const std::string& written, const std::string& path) {
     return count;
 }
 
+// Whether a grey or colour picture's transparent colour has a sample past
+// what its depth can hold: the format gives it no meaning, libspng matches
+// no pixel with it and stb_image masks it to the depth.
+bool transparentColourPastTheDepth(const std::vector<uint8_t>& bytes) {
+    uint32_t most = 0xffff;
+    for (const png::Bytes& chunk : png::chunksOf(bytes)) {
+        const png::Bytes data = png::dataOf(chunk);
+        if (png::typeOf(chunk) == "IHDR" && data.size() == 13) {
+            most = data[8] < 16 ? (1u << data[8]) - 1u : 0xffffu;
+            if (data[9] != 0 && data[9] != 2) {
+                return false;
+            }
+        } else if (png::typeOf(chunk) == "tRNS") {
+            for (size_t i = 0; i + 1 < data.size(); i += 2) {
+                if (((uint32_t{data[i]} << 8) | data[i + 1]) > most) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 // A picture the decode accepts: where stb_image reads it too, both see the
 // same pixels. stb_image refuses some flaws libspng passes over (a tRNS out
 // of shape), and those it cannot hold against anything.
 void compareWithReference(const DecodedPng& picture, const std::vector<uint8_t>& bytes) {
     ReferencePicture reference;
-    if (!referenceDecode(bytes, reference)) {
+    if (transparentColourPastTheDepth(bytes) || !referenceDecode(bytes, reference)) {
         return;
     }
     if (static_cast<uint32_t>(reference.width) != picture.width ||
