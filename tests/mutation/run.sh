@@ -107,6 +107,14 @@ first_runs() { # FILE
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         ;;
     src/timing/*) echo "tests/timing/timing_tests *" ;;
+    src/entities/*) echo "tests/field/field_rules_tests *" ;;
+    src/states/*)
+        echo "tests/field/field_rules_tests *"
+        echo "tests/screens/screens_tests *"
+        echo "tests/loop/loop_tests *"
+        echo "tests/field/field_drawing_tests *"
+        echo "tests/field/field_road_tests *"
+        ;;
     esac
 }
 
@@ -286,7 +294,7 @@ while read -r program filter; do
         printf '  %s\n' "$failed" >&2
         exit 2
     fi
-done < <(for file in src/assets/PngDecode.cpp src/timing/FrameGate.cpp; do first_runs "$file"; done)
+done < <(for file in src/assets/PngDecode.cpp src/timing/FrameGate.cpp src/states/InGameState.cpp; do first_runs "$file"; done)
 echo "Unchanged tree builds and passes ($((SECONDS - started)) s); trying $total faults."
 
 for ((k = 1; k <= workers; k++)); do

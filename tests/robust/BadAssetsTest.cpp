@@ -260,6 +260,7 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
     const auto& [which, fault] = GetParam();
 #ifndef _WIN32
     if (fault == Fault::Unreadable && geteuid() == 0) {
+        // CTest runs these cases as an unprivileged user (unreadable-files.sh).
         GTEST_SKIP() << "run as root, who may read a file without read permission";
     }
 #endif
