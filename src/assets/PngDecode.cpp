@@ -13,7 +13,7 @@ constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // No chunk of a file the game reads is larger than the file may be, and the
 // chunks libspng keeps (text, profiles) take at most as much memory again: a
 // zTXt that inflates past that is a bomb, not a picture.
-constexpr size_t maxChunkBytes = 16 * 1024 * 1024;
+constexpr size_t maxChunkBytes = size_t{16} * 1024 * 1024;
 
 struct ContextDeleter {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
