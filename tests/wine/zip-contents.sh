@@ -25,7 +25,7 @@ dir=$tops
 
 for f in kestrival.exe README.txt licenses/kestrival/LICENSE licenses/font/copyright \
   licenses/SDL2/LICENSE.txt licenses/SDL2_image/LICENSE.txt licenses/SDL2_ttf/LICENSE.txt \
-  licenses/FreeType/FTL.TXT; do
+  licenses/FreeType/FTL.TXT licenses/libspng/LICENSE; do
   [ -s "$dir/$f" ] || fail "$f is missing or empty"
 done
 grep -q "res" "$dir/README.txt" && grep -qi "escape" "$dir/README.txt" || fail "README.txt says nothing of res or the controls"
