@@ -1,7 +1,7 @@
 # The browser build, with Emscripten: the game as a web page, its tests
 # under node and in headless browsers.
 #
-# Finds the static SDL2, SDL2_image and SDL2_ttf that the superbuild
+# Finds the static SDL2, SDL2_image, SDL2_ttf and libspng that the superbuild
 # (cmake/deps) installed under CMAKE_PREFIX_PATH, and offers
 #   kestrival_web_page(TARGET [FOLDER DIR])
 #                               links TARGET as the page's program: a .js, .wasm
@@ -25,6 +25,12 @@ find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 # Static installs export only the -static targets.
 set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+# libspng through its pkg-config file, spng.pc, as on Linux: the prefix's
+# is for its static library, on the prefix's zlib (scripts/build-web lets
+# pkg-config see only the prefix).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+set(KESTRIVAL_PNG_LIBS PkgConfig::SPNG)
 
 set(KESTRIVAL_PLATFORM_FOLDERS web posix)
 set(KESTRIVAL_PLATFORM_SOURCES
