@@ -7,7 +7,12 @@
 #   KESTRIVAL_PLATFORM_FOLDERS        the folders of src/platform/ it takes files from: its
 #                                     own and those of the groups it belongs to
 #   KESTRIVAL_PLATFORM_SOURCES        those files, built into kestrival_core
-#   KESTRIVAL_SDL_LIBS                SDL2, SDL2_image and SDL2_ttf as it links them
+#   KESTRIVAL_SDL_LIBS                SDL2 and SDL2_ttf (and SDL2_image where the game
+#                                     still links it) as it links them
+#   KESTRIVAL_SDL_IMAGE_LIBS          SDL2_image, for the tests and benchmarks that read
+#                                     pictures with it; may be empty when
+#                                     KESTRIVAL_SDL_LIBS has it
+#   KESTRIVAL_PNG_LIBS                libspng as it links it
 #   KESTRIVAL_PROGRAMS_ARE_PAGES      whether a program is built as a web page
 #   KESTRIVAL_PLATFORM_BENCH_PROGRAMS the measuring programs of bench/ (bench/<name>.cmake)
 #                                     it builds beside the game, benchmarks on or off

@@ -2,12 +2,9 @@
 
 #include "ErrorLine.h"
 #include "assets/FontCheck.h"
-#include "assets/PaletteTexture.h"
-#include "assets/PngCheck.h"
-#include "assets/PngForDecoder.h"
+#include "assets/PictureTexture.h"
+#include "assets/PngDecode.h"
 #include "assets/RegularFile.h"
-
-#include <SDL_image.h>
 
 #include <cstdint>
 #include <cstring>
@@ -63,26 +60,20 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
 
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int drawH) {
     std::vector<uint8_t> bytes;
-    CheckedPng picture;
+    DecodedPng picture;
     std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
     if (problem.empty()) {
-        problem = checkPng(bytes, picture);
+        problem = decodePng(bytes, picture);
+    }
+    TexturePtr texture;
+    if (problem.empty()) {
+        texture = pictureTexture(renderer, picture, drawW, drawH);
+        if (!texture) {
+            problem = SDL_GetError();
+        }
     }
     if (!problem.empty()) {
         reportOnce(path, problem.c_str());
-        return nullptr;
-    }
-    // Palette pictures, all of the game's, go straight into their texture;
-    // the decoder takes any other kind.
-    TexturePtr texture = paletteTexture(renderer, picture, drawW, drawH);
-    if (texture) {
-        return texture;
-    }
-    const std::vector<uint8_t> forDecoder = pngForDecoder(bytes, picture);
-    SDL_RWops* memory = SDL_RWFromConstMem(forDecoder.data(), static_cast<int>(forDecoder.size()));
-    texture.reset(IMG_LoadTexture_RW(renderer, memory, 1));
-    if (!texture) {
-        reportOnce(path, IMG_GetError());
     }
     return texture;
 }
