@@ -23,8 +23,11 @@ include_guard(GLOBAL)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
-# Static installs export only the -static targets.
-set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+# Static installs export only the -static targets. The game calls nothing
+# of SDL2_image (libspng decodes its pictures): only the tests that read
+# pictures with it link it.
+set(KESTRIVAL_SDL_LIBS SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+set(KESTRIVAL_SDL_IMAGE_LIBS SDL2_image::SDL2_image-static)
 # libspng through its pkg-config file, spng.pc, as on Linux: the prefix's
 # is for its static library, on the prefix's zlib (scripts/build-web lets
 # pkg-config see only the prefix).
