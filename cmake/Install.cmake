@@ -138,9 +138,10 @@ endif()
 
 # The hardening Debian's own packages get from dpkg-buildflags: checked
 # string and memory calls, and a relocation table made read-only before
-# the game runs. For optimised native Linux builds without sanitizers (the
-# checks need optimisation; the linker options are ELF ones).
-if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT KESTRIVAL_SANITIZE)
+# the game runs. By default for optimised builds without sanitizers on the
+# platforms whose file asks for it (the checks need optimisation; the linker
+# options are ELF ones).
+if(KESTRIVAL_HARDEN_BY_DEFAULT AND NOT KESTRIVAL_SANITIZE)
   set(_kestrival_harden_default ON)
 else()
   set(_kestrival_harden_default OFF)

@@ -196,11 +196,6 @@ file(CONFIGURE OUTPUT "${KESTRIVAL_CHANGELOG}" CONTENT "${_changelog}" @ONLY)
 
 configure_file("${_kestrival_meta_src}/metainfo.xml.in" "${KESTRIVAL_METAINFO}" @ONLY)
 
-# The Windows zip's README.txt, with Windows' line ends; made in every build
-# so the version it names is seen to follow the project's.
-configure_file("${_kestrival_meta_src}/windows/README.txt.in" "${KESTRIVAL_PACKAGING_BINARY_DIR}/windows/README.txt"
-               @ONLY NEWLINE_STYLE CRLF)
-
 foreach(_v _licence _font _font_body _rest _changelog _version _entry _at _who _day _length _epoch _rfc _items _item _list)
   unset(${_v})
 endforeach()

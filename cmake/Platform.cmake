@@ -1,12 +1,16 @@
 # Picks the platform this build is for and includes its file,
 # cmake/platforms/<platform>.cmake. The rest of the build asks the variables
-# and hooks below, never the toolchain's WIN32 or EMSCRIPTEN.
+# and hooks below, never the toolchain's WIN32, EMSCRIPTEN, CMAKE_SYSTEM_NAME
+# or CMAKE_CROSSCOMPILING (tests/source/check-platform-branches.sh holds
+# cmake/, tests/ and bench/ to it).
 #
 # What a platform file sets:
 #   KESTRIVAL_PLATFORM                linux, windows or web (set here, from the toolchain)
 #   KESTRIVAL_PLATFORM_FOLDERS        the folders of src/platform/ it takes files from: its
 #                                     own and those of the groups it belongs to
-#   KESTRIVAL_PLATFORM_SOURCES        those files, built into kestrival_core
+#   KESTRIVAL_PLATFORM_SOURCES        those files, built into kestrival_core (the files of
+#                                     src/platform/ itself, which every platform takes,
+#                                     the top level lists)
 #   KESTRIVAL_SDL_LIBS                SDL2 and SDL2_ttf (and SDL2_image where the game
 #                                     still links it) as it links them
 #   KESTRIVAL_SDL_IMAGE_LIBS          SDL2_image, for the tests and benchmarks that read
@@ -14,9 +18,15 @@
 #                                     KESTRIVAL_SDL_LIBS has it
 #   KESTRIVAL_PNG_LIBS                libspng as it links it
 #   KESTRIVAL_PROGRAMS_ARE_PAGES      whether a program is built as a web page
+#   KESTRIVAL_HARDEN_BY_DEFAULT       whether an optimised build without sanitizers has
+#                                     Debian's hardening unless told otherwise
+#                                     (KESTRIVAL_HARDEN, cmake/Install.cmake)
 #   KESTRIVAL_PLATFORM_BENCH_PROGRAMS the measuring programs of bench/ (bench/<name>.cmake)
 #                                     it builds beside the game, benchmarks on or off
 #   KESTRIVAL_TEST_FOLDERS            the folders of tests/ its build runs, in order
+#   KESTRIVAL_TEST_BUILDS_GTEST       whether the tests build GoogleTest from its sources
+#                                     with the build's compiler (a cross build, whose
+#                                     tests CTest runs through CMAKE_CROSSCOMPILING_EMULATOR)
 #   KESTRIVAL_TEST_HAS_THREADS        whether a test program may start threads
 #   KESTRIVAL_TEST_HAS_PROCESSES      whether a test may start the game as a process of
 #                                     its own and signal it (posix_spawn, waitpid, kill)
@@ -59,6 +69,8 @@ endfunction()
 
 set(KESTRIVAL_PROGRAMS_ARE_PAGES OFF)
 set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS "")
+set(KESTRIVAL_HARDEN_BY_DEFAULT OFF)
+set(KESTRIVAL_TEST_BUILDS_GTEST OFF)
 set(KESTRIVAL_TEST_HAS_THREADS ON)
 set(KESTRIVAL_TEST_HAS_PROCESSES OFF)
 set(KESTRIVAL_TEST_HAS_READ_INTERPOSER OFF)

@@ -8,9 +8,10 @@ set(KESTRIVAL_PLATFORM_FOLDERS linux desktop posix)
 set(KESTRIVAL_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/linux/PlatformSetup.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/MainLoop.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/posix/FileAccess.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/GameWindow.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/StartupCheck.cpp)
+  ${PROJECT_SOURCE_DIR}/src/platform/posix/FileAccess.cpp)
+
+# Debian's hardening, on ELF programs (cmake/Install.cmake).
+set(KESTRIVAL_HARDEN_BY_DEFAULT ON)
 
 macro(kestrival_platform_game)
   include("${PROJECT_SOURCE_DIR}/cmake/Install.cmake")

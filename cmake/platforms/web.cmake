@@ -39,9 +39,7 @@ set(KESTRIVAL_PLATFORM_FOLDERS web posix)
 set(KESTRIVAL_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/web/PlatformSetup.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/web/MainLoop.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/posix/FileAccess.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/GameWindow.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/StartupCheck.cpp)
+  ${PROJECT_SOURCE_DIR}/src/platform/posix/FileAccess.cpp)
 
 # The floor (bench/Floor.cmake) is built beside the game as pages of its own,
 # to measure the game's page against.
@@ -135,6 +133,7 @@ endmacro()
 # makes); and the page in Chromium and Firefox (tests/web/).
 set(KESTRIVAL_TEST_FOLDERS loop timing render screens field web)
 set(KESTRIVAL_TEST_HAS_THREADS OFF) # a page has one thread
+set(KESTRIVAL_TEST_BUILDS_GTEST ON)
 
 # A GoogleTest program under node: the real file system, the process's
 # environment (SDL_VIDEODRIVER), and the exit status of main as node's; every

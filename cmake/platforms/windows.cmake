@@ -9,9 +9,7 @@ set(KESTRIVAL_PLATFORM_FOLDERS windows desktop)
 set(KESTRIVAL_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/windows/PlatformSetup.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/MainLoop.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/windows/FileAccess.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/GameWindow.cpp
-  ${PROJECT_SOURCE_DIR}/src/platform/StartupCheck.cpp)
+  ${PROJECT_SOURCE_DIR}/src/platform/windows/FileAccess.cpp)
 # The graphical entry point, built into each program rather than the library.
 set(_kestrival_winmain ${PROJECT_SOURCE_DIR}/src/platform/windows/WinMain.cpp)
 
@@ -31,9 +29,10 @@ function(kestrival_platform_program target)
 endfunction()
 
 macro(kestrival_platform_game)
-  # The install rules make the zip's README.txt, as they make the .deb's
-  # documents.
-  include("${PROJECT_SOURCE_DIR}/cmake/Install.cmake")
+  # The zip's README.txt (scripts/package-windows packs it), with Windows'
+  # line ends and the project's version.
+  configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in"
+                 "${CMAKE_BINARY_DIR}/packaging/windows/README.txt" @ONLY NEWLINE_STYLE CRLF)
 
   # The exe's icon and version information (packaging/windows/kestrival.rc.in).
   # The game names the icon group's id to SDL, which gives it to the window.
@@ -75,6 +74,7 @@ endmacro()
 # under Wine, and the zip's own under Wine in a virtual display
 # (tests/wine/).
 set(KESTRIVAL_TEST_FOLDERS loop timing render screens field robust wine)
+set(KESTRIVAL_TEST_BUILDS_GTEST ON)
 # Every test of this build carries the label windows. Set on the top folder,
 # before the folders below it are made: set on tests/ alone, ctest leaves it
 # off the tests that GoogleTest lists as they run.

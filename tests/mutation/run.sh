@@ -96,14 +96,14 @@ cd "$scratch"
 # counts as survived. One "program filter" a line.
 first_runs() { # FILE
     case "$1" in
-    src/assets/Png*.cpp | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp | src/ErrorLine.cpp)
+    src/assets/PngDecode.* | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp | src/ErrorLine.cpp)
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         # Its one long test (half a minute of hostile play) waits for the
         # whole set.
         echo "tests/robust/robust_tests *BadAssets*"
         ;;
-    src/assets/PaletteTexture.cpp)
-        echo "tests/render/render_tests PaletteTextureTest.*"
+    src/assets/PictureTexture.cpp)
+        echo "tests/render/render_tests PictureTextureTest.*"
         echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
         ;;
     src/timing/*) echo "tests/timing/timing_tests *" ;;
@@ -286,7 +286,7 @@ while read -r program filter; do
         printf '  %s\n' "$failed" >&2
         exit 2
     fi
-done < <(for file in src/assets/PngCheck.cpp src/timing/FrameGate.cpp; do first_runs "$file"; done)
+done < <(for file in src/assets/PngDecode.cpp src/timing/FrameGate.cpp; do first_runs "$file"; done)
 echo "Unchanged tree builds and passes ($((SECONDS - started)) s); trying $total faults."
 
 for ((k = 1; k <= workers; k++)); do

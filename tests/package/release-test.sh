@@ -4,8 +4,9 @@
 # a version without its changelog entry and a folder that is no checkout,
 # each with one line, status 1 and nothing written; a version bumped in
 # project(Kestrival VERSION ...) with its changelog entry is followed by
-# every file name, the changelog, the AppStream release and the Windows
-# README.txt; scripts/release-notes writes sums that sha256sum -c reads and
+# every file name, the changelog and the AppStream release (the Windows
+# README.txt's version is the Windows build's, tests/wine/zip-contents.sh);
+# scripts/release-notes writes sums that sha256sum -c reads and
 # notes that give the version, its day, its changes and every file's size.
 # The whole release is scripts/release itself (see the README).
 set -u
@@ -111,7 +112,8 @@ build="$scratch/bumped-build"
     { tail -n 20 "$scratch/configure.log" >&2; fail "version $bumped does not configure"; }
 metainfo="$build/packaging/$APP_ID.metainfo.xml"
 # what | what it says | what it must say (the exe's version information
-# is made only in a Windows build: scripts/release checks it in the zip)
+# and the zip's README.txt are made only in a Windows build: scripts/release
+# checks them in the zip)
 while IFS='|' read -r what says wanted; do
     [ "$says" = "$wanted" ] || problem "version $bumped: the $what says '$says', not '$wanted'"
 done <<FOLLOWS
@@ -120,7 +122,6 @@ changelog's day|$(dpkg-parsechangelog -l "$build/packaging/changelog" -S Date)|F
 changelog's entry before|$(dpkg-parsechangelog -l "$build/packaging/changelog" --offset 1 --count 1 -S Version)|$VERSION
 AppStream release|$(sed -n 's/.*<release version="\([^"]*\)" date="\([^"]*\)">.*/\1 \2/p' "$metainfo" | head -n 1)|$bumped $day
 AppStream release's first item|$(grep -m 1 '<li>' "$metainfo" | sed 's/^ *//')|<li>Hearts &amp; opponents &lt;faster&gt;; one item over two lines.</li>
-Windows README.txt|$(head -n 1 "$build/packaging/windows/README.txt" | tr -d '\r')|Kestrival $bumped for Windows (64-bit)
 package's version|$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")|$bumped
 package's file name|$(sed -n 's/^set(CPACK_DEBIAN_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")|DEB-DEFAULT
 FOLLOWS

@@ -8,6 +8,7 @@
 #include "FrameWatchdog.h"
 #include "InGameStateProbe.h"
 #include "PictureTable.h"
+#include "PngEncoder.h"
 
 #include "assets/Assets.h"
 #include "assets/BigEndian.h"
@@ -240,7 +241,7 @@ protected:
 TEST(BadFilesFixture, ChecksumIsTheStandardOne) {
     // The check value every CRC-32 implementation is held to.
     const std::string text = "123456789";
-    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0xcbf43926u);
+    EXPECT_EQ(png::crc(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0xcbf43926u);
 }
 
 TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
@@ -252,7 +253,7 @@ TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
     SDL_RWclose(memory);
     const uint8_t* ihdr = &png[12];
     const uint32_t stored = bigendian::read32(&png[29]);
-    EXPECT_EQ(crc32(ihdr, 17), stored);
+    EXPECT_EQ(png::crc(ihdr, 17), stored);
 }
 
 TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {

@@ -79,9 +79,9 @@ std::vector<Fault> pictureFaults() {
     // Bytes after the stream, a tRNS longer than the palette and a stream
     // that inflates past the rows are flaws libspng passes over: it draws
     // those pictures (tests/robust/PictureFormatsTest.cpp holds that).
-    return {Fault::OneChecksum, Fault::DamagedStream,    Fault::CutStream,
-            Fault::RowTooFew,   Fault::BadFilter,        Fault::IndexPastPalette,
-            Fault::NoPalette,   Fault::InterlacedShort,  Fault::SixteenBitShort};
+    return {Fault::OneChecksum, Fault::DamagedStream,   Fault::CutStream,
+            Fault::RowTooFew,   Fault::BadFilter,       Fault::IndexPastPalette,
+            Fault::NoPalette,   Fault::InterlacedShort, Fault::SixteenBitShort};
 }
 
 std::vector<Fault> fontFaults() {
@@ -153,30 +153,10 @@ void writeBytes(const fs::path& path, const Bytes& bytes) {
     }
 }
 
-uint32_t crc32(const uint8_t* bytes, size_t length) {
-    // Bit by bit: slow and obviously the textbook polynomial.
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < length; ++i) {
-        c ^= bytes[i];
-        for (int k = 0; k < 8; ++k) {
-            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-        }
-    }
-    return ~c;
-}
-
 namespace {
 
 using bigendian::put16;
 using bigendian::put32;
-
-void putChunk(Bytes& out, const char* type, const Bytes& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, crc32(&out[start], out.size() - start));
-}
 
 void saveSurface(SDL_Surface* surface, const fs::path& path, bool asBmp) {
     if (surface == nullptr) {
@@ -394,17 +374,15 @@ Bytes brokenFont(const fs::path& good, Fault fault) {
 } // namespace
 
 Bytes pngClaiming(uint32_t width, uint32_t height) {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    Bytes header;
-    put32(header, width);
-    put32(header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
-    putChunk(out, "IHDR", header);
+    png::Picture header;
+    header.width = width;
+    header.height = height; // 8-bit RGBA, no interlace
     // A complete zlib stream of one empty stored block: far too little data
     // for the picture the header promises.
-    putChunk(out, "IDAT", {0x78, 0x01, 0x01, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01});
-    putChunk(out, "IEND", {});
-    return out;
+    return png::file(
+        {png::chunk("IHDR", png::headerData(header)),
+         png::chunk("IDAT", {0x78, 0x01, 0x01, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01}),
+         png::chunk("IEND", {})});
 }
 
 #ifdef _WIN32

@@ -84,8 +84,6 @@ using Bytes = std::vector<uint8_t>;
 Bytes readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, const Bytes& bytes);
 
-uint32_t crc32(const uint8_t* bytes, size_t length);
-
 // A PNG of the given header with one tiny valid IDAT, every CRC right.
 Bytes pngClaiming(uint32_t width, uint32_t height);
 

@@ -564,6 +564,18 @@ std::vector<BadCase> badCases() {
          "too little"},
         {"past_the_pixel_limit",
          [=] { return inflatingTo(header(4096, 4096, 0, 8), 4097ull * 4096 + (64u << 20)); }, ""},
+        {"text_inflating_past_what_the_game_keeps",
+         [=] {
+             // A comment of a few kilobytes that inflates to 17 MiB: libspng
+             // would keep it whole.
+             Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+             const Bytes inflated = png::compress(Bytes(17u << 20, 'a'));
+             text.insert(text.end(), inflated.begin(), inflated.end());
+             std::vector<Bytes> chunks = png::chunksOf(png::encode(indexed));
+             chunks.insert(chunks.begin() + 1, png::chunk("zTXt", text));
+             return png::file(chunks);
+         },
+         "a chunk larger than the game reads"},
         {"header_past_the_pixel_limit", [=] { return headerOnly(header(4097, 4096, 0, 8)); },
          "too large"},
         {"header_past_the_side_limit", [=] { return headerOnly(header(8193, 1, 0, 8)); },

@@ -2,8 +2,8 @@
 # movement key moves the player 10 pixels per step, so the speed of its
 # hitbox outline (H on) across the window, in pixels per second, is ten
 # times the step rate. Works on any build of the game, since nothing but
-# screenshots is used (the preloaded present counter cannot reach a program
-# that runs under Wine).
+# screenshots is used. bench/measure-real --wine takes it; no test does: the
+# timed tests under Wine count the game's own presents (tests/wine/).
 #
 # Source after tests/support/xvfb.sh, with the game on the playing field,
 # the outlines shown and the pointer in the window.

@@ -1,7 +1,8 @@
-// The page's gate over ten seconds of a simulated clock: the test hands it
-// the animation frames a display gives (on time, late, held back, stopped)
-// and counts the passes it lets through.
-#include "timing/FrameGate.h"
+// The page's gate over ten seconds of a simulated clock
+// (tests/support/SimulatedClock.h): the test hands it the animation frames a
+// display gives (on time, late, held back, stopped) and counts the passes it
+// lets through.
+#include "SimulatedClock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,29 +13,13 @@
 
 namespace {
 
+using simulated::Display;
+using simulated::share;
+
 // Microseconds, as the page's clock.
 constexpr Uint64 frequency = 1000000;
 constexpr double period = 1e6 / 60.0;
-constexpr double simulated = 10e6;
-
-// A repeatable pseudo-random share in [0, 1) per frame, from a generator of
-// the test's own: the game's rand stays untouched.
-double share(int frame, uint32_t seed) {
-    uint32_t state = seed ^ (static_cast<uint32_t>(frame) * 2654435761u);
-    for (int i = 0; i < 3; ++i) {
-        state = state * 1664525u + 1013904223u;
-    }
-    return (state >> 8) / double(1u << 24);
-}
-
-// A display's frames: frame k of a display at hz is shown at k / hz, handed
-// to the page `delay(k)` later; `held(k)` says whether the browser gave the
-// page that frame at all (a busy or hidden page is skipped).
-struct Display {
-    double hz;
-    std::function<double(int)> delay = [](int) { return 0.0; };
-    std::function<bool(int)> held = [](int) { return false; };
-};
+constexpr Uint64 tenSeconds = 10 * frequency;
 
 struct Timeline {
     int passes10s = 0;
@@ -45,34 +30,15 @@ struct Timeline {
 };
 
 Timeline simulate(const Display& display, Uint64 start) {
-    FrameGate gate(60);
-    std::vector<Uint64> passes;
-    Uint64 last = 0;
-    for (int k = 0;; ++k) {
-        const double t = k * 1e6 / display.hz;
-        if (t >= simulated) {
-            break;
-        }
-        const Uint64 now = start + static_cast<Uint64>(t + display.delay(k));
-        if (display.held(k) || now < last) {
-            continue;
-        }
-        last = now;
-        if (gate.passDue(now, frequency)) {
-            passes.push_back(now);
-        }
-    }
+    const std::vector<Uint64> passes =
+        simulated::gatedPasses(display, 60, start, tenSeconds, frequency);
     Timeline run;
     run.passes10s = static_cast<int>(passes.size());
+    run.mostInASecond = simulated::mostInAnyWindow(passes, frequency);
     int burst = 1;
-    for (size_t i = 0; i < passes.size(); ++i) {
-        const auto end = std::lower_bound(passes.begin() + i, passes.end(), passes[i] + frequency);
-        run.mostInASecond =
-            std::max(run.mostInASecond, static_cast<int>(end - (passes.begin() + i)));
-        if (i > 0) {
-            burst = passes[i] - passes[i - 1] < period / 2 ? burst + 1 : 1;
-            run.longestBurst = std::max(run.longestBurst, burst);
-        }
+    for (size_t i = 1; i < passes.size(); ++i) {
+        burst = passes[i] - passes[i - 1] < period / 2 ? burst + 1 : 1;
+        run.longestBurst = std::max(run.longestBurst, burst);
     }
     return run;
 }

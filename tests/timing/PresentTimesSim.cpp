@@ -4,11 +4,12 @@
 //
 //   present_times_sim PACER_RATE SECONDS [AT_MS:STALL_MS[:THEN_MS...]...]
 //
-// Each pass works 2 ms, presents, and waits as FramePacer says; a pass that
-// starts at or after AT_MS (each stall once) is held STALL_MS longer, as a
-// machine that keeps the game off the CPU would, and the passes after it
-// THEN_MS each, in turn, as a machine still busy holds them too.
-#include "timing/FramePacer.h"
+// Each pass works 2 ms, presents, and waits as FramePacer says
+// (tests/support/SimulatedClock.h); a pass that starts at or after AT_MS
+// (each stall once) is held STALL_MS longer, as a machine that keeps the game
+// off the CPU would, and the passes after it THEN_MS each, in turn, as a
+// machine still busy holds them too.
+#include "SimulatedClock.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -51,23 +52,21 @@ int main(int argc, char** argv) {
         }
         stalls.push_back(stall);
     }
-    FramePacer pacer(rate);
     // Not 0: the game's counter never starts there either.
-    Uint64 now = 5 * frequency;
-    const Uint64 start = now;
-    for (unsigned long long n = 1; now - start < end; ++n) {
+    const Uint64 start = 5 * frequency;
+    const simulated::Machine machine{[&stalls](int, Uint64 elapsed) {
         Uint64 work = 2 * ms;
         for (Stall& stall : stalls) {
-            if (stall.next < stall.holds.size() && now - start >= stall.at) {
+            if (stall.next < stall.holds.size() && elapsed >= stall.at) {
                 work += stall.holds[stall.next++];
             }
         }
-        now += work;
-        std::printf("%llu %llu\n", n, static_cast<unsigned long long>(now));
-        const Uint64 until = pacer.schedule(now, frequency);
-        if (until > now) {
-            now = until;
-        }
+        return work;
+    }};
+    const simulated::PacedRun run = simulated::pacedPresents(machine, rate, start, end, frequency);
+    unsigned long long n = 0;
+    for (const Uint64 present : run.presents) {
+        std::printf("%llu %llu\n", ++n, static_cast<unsigned long long>(present));
     }
     return 0;
 }

@@ -67,16 +67,16 @@ say_time "a fresh Wine prefix"
 # so every program of it (an uninstaller's copy of itself too) is done and
 # the registry is on disk.
 run() {
-  env -u DISPLAY -u WAYLAND_DISPLAY "$here/../support/wine-run" "$@" </dev/null
+  wine_run_headless "$@" </dev/null
   wineserver -w
 }
 # Through dosdevices/c:, the link to drive_c, resolved.
 unix_path() {
-  realpath -m "$(env -u DISPLAY "$here/../support/wine-run" winepath -u "$1" </dev/null | tr -d '\r')"
+  realpath -m "$(wine_run_headless winepath -u "$1" </dev/null | tr -d '\r')"
 }
 drive_c=$(realpath "$WINEPREFIX/drive_c")
-appdata=$(env -u DISPLAY "$here/../support/wine-run" cmd /c 'echo %APPDATA%' </dev/null | tr -d '\r')
-localappdata=$(env -u DISPLAY "$here/../support/wine-run" cmd /c 'echo %LOCALAPPDATA%' </dev/null | tr -d '\r')
+appdata=$(wine_run_headless cmd /c 'echo %APPDATA%' </dev/null | tr -d '\r')
+localappdata=$(wine_run_headless cmd /c 'echo %LOCALAPPDATA%' </dev/null | tr -d '\r')
 wineserver -w
 [ -n "$appdata" ] && [ -n "$localappdata" ] || fail "Wine gave no APPDATA or LOCALAPPDATA"
 default_dir="$localappdata\\Programs\\Kestrival"
@@ -85,7 +85,7 @@ shortcut="$start_menu/Kestrival.lnk"
 shortcut_win="$appdata\\Microsoft\\Windows\\Start Menu\\Programs\\Kestrival.lnk"
 # The folder above the default one, which per-user installs share, may stay.
 programs=$(unix_path "$localappdata\\Programs")
-temp=$(unix_path "$(env -u DISPLAY "$here/../support/wine-run" cmd /c 'echo %TEMP%' </dev/null | tr -d '\r')")
+temp=$(unix_path "$(wine_run_headless cmd /c 'echo %TEMP%' </dev/null | tr -d '\r')")
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Kestrival'
 
 # The installers are started from drive C, as from a download folder.
@@ -108,7 +108,7 @@ grep -i kestrival "$WINEPREFIX/system.reg" && fail "the fresh prefix's HKLM ment
 # apps, one "NAME|TYPE|VALUE" a line, sorted; status 3 when there is none.
 entry_values() {
   local values status=0
-  values=$(env -u DISPLAY "$here/../support/wine-run" "$registry_values" "${1:-HKCU}" "$uninstall_key" </dev/null) || status=$?
+  values=$(wine_run_headless "$registry_values" "${1:-HKCU}" "$uninstall_key" </dev/null) || status=$?
   [ "$status" -eq 0 ] || return "$status"
   tr -d '\r' <<<"$values" | LC_ALL=C sort
 }
@@ -130,7 +130,7 @@ check_installed() {
   shortcuts=$(find "$drive_c" -path '*/Start Menu/*' -iname '*kestrival*' | LC_ALL=C sort)
   [ "$shortcuts" = "$shortcut" ] || fail "the Start menu's Kestrival shortcuts: '${shortcuts:-none}', wanted $shortcut alone"
   local info
-  info=$(env -u DISPLAY "$here/../support/wine-run" "$shortcut_info" "$shortcut_win" </dev/null | tr -d '\r') ||
+  info=$(wine_run_headless "$shortcut_info" "$shortcut_win" </dev/null | tr -d '\r') ||
     fail "the shortcut cannot be read: $info"
   local want_info="target=$dir_win\\kestrival.exe
 arguments=
@@ -345,7 +345,7 @@ press Escape
 retry 10 eval '! xdotool search --onlyvisible --name "^Kestrival\$" >/dev/null' || fail "Escape did not end the game opened through its shortcut"
 wineserver -w
 
-info=$(env -u DISPLAY "$here/../support/wine-run" "$shortcut_info" "$shortcut_win" </dev/null | tr -d '\r')
+info=$(wine_run_headless "$shortcut_info" "$shortcut_win" </dev/null | tr -d '\r')
 target=$(sed -n 's/^target=//p' <<<"$info")
 workdir=$(sed -n 's/^workdir=//p' <<<"$info")
 # A server whose desktop came up with no display gives no windows: this one

@@ -24,6 +24,9 @@ for tool in wine wineserver Xvfb xdotool import convert unzip c++; do
 done
 
 scratch=$(mktemp -d "$build/wine-run.XXXXXX")
+# The unit tests run with no display; the window tests start a virtual one
+# each.
+wine_no_display
 cleanup() {
   wine_end "$scratch/unit"
   wine_end "$scratch/window"
@@ -51,14 +54,14 @@ start=$SECONDS
 log="$scratch/unit-start.log"
 WINEPREFIX="$scratch/unit" wineserver -p </dev/null >"$log" 2>&1 ||
   { cat "$log" >&2; fail "the Wine server of the unit tests did not start"; }
-env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" tests/support/wine-run cmd /c exit </dev/null >>"$log" 2>&1 ||
+WINEPREFIX="$scratch/unit" wine_run cmd /c exit </dev/null >>"$log" 2>&1 ||
   { cat "$log" >&2; fail "a first program in the unit tests' prefix failed"; }
 say "the unit tests' Wine server and services up in $((SECONDS - start)) s"
 
 # The run takes the tests labelled windows, which every test of this build
 # is: one that lost the label would be left out without a word.
 count_tests() {
-  env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" ctest --test-dir "$build/game" -N "$@" |
+  WINEPREFIX="$scratch/unit" ctest --test-dir "$build/game" -N "$@" |
     sed -n 's/^Total Tests: //p'
 }
 all=$(count_tests)
@@ -74,8 +77,7 @@ jobs=$(kestrival_jobs)
 retries="$scratch/retries.txt"
 : >"$retries"
 status=0
-env -u DISPLAY -u WAYLAND_DISPLAY WINEPREFIX="$scratch/unit" KESTRIVAL_WINE_WINDOW_PREFIX="$scratch/window" \
-  KESTRIVAL_WINE_RETRIES="$retries" \
+WINEPREFIX="$scratch/unit" KESTRIVAL_WINE_WINDOW_PREFIX="$scratch/window" KESTRIVAL_WINE_RETRIES="$retries" \
   ctest --test-dir "$build/game" -L windows --output-on-failure -j "$jobs" "$@" || status=$?
 tests/wine/retry-summary.sh "$retries" || status=1
 exit "$status"

@@ -29,6 +29,12 @@ for f in kestrival.exe README.txt licenses/kestrival/LICENSE licenses/font/copyr
   [ -s "$dir/$f" ] || fail "$f is missing or empty"
 done
 grep -q "res" "$dir/README.txt" && grep -qi "escape" "$dir/README.txt" || fail "README.txt says nothing of res or the controls"
+# The Windows build writes it with the project's version (the zip's name
+# carries it too), and with Windows' line ends.
+version=$(basename "$zip" .zip | sed -n 's/^kestrival-\(.*\)-win64$/\1/p')
+first=$(head -n 1 "$dir/README.txt")
+[ "$first" = "Kestrival $version for Windows (64-bit)"$'\r' ] ||
+  fail "README.txt begins '$first', not 'Kestrival $version for Windows (64-bit)' with a CR LF"
 
 headers=$("$objdump" -p "$dir/kestrival.exe")
 grep -q '^Subsystem.*(Windows GUI)' <<<"$headers" ||
