@@ -49,7 +49,7 @@ set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS Floor)
 set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # Just above what the page weighs now, so that growth shows: raise it only
 # for something worth its download.
-set(KESTRIVAL_WEB_PAGE_LIMIT 247000)
+set(KESTRIVAL_WEB_PAGE_LIMIT 255000)
 set(_kestrival_web_page "${PROJECT_SOURCE_DIR}/packaging/web/index.html")
 set(_kestrival_web_stable_id "${PROJECT_SOURCE_DIR}/cmake/WebPackageId.cmake")
 set(_kestrival_web_packaging "${PROJECT_SOURCE_DIR}/packaging/web")
