@@ -24,7 +24,7 @@ void reportOnce(const char* path, const char* reason) {
 
 // The game's files are a few kilobytes; this is far above that and still
 // keeps a hostile file from being read whole into memory every frame.
-constexpr uint64_t maxAssetFileBytes = 16 * 1024 * 1024;
+constexpr uint64_t maxAssetFileBytes = uint64_t{16} * 1024 * 1024;
 
 // SDL 2 has no call that hands a memory stream's buffer back, and a stream
 // of our own would repeat SDL's reads and seeks, so the close frees the
@@ -48,6 +48,8 @@ SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
         SDL_free(copy);
         return nullptr;
     }
+    // The stream holds the copy from here on and frees it when it is closed.
+    // NOLINTNEXTLINE(clang-analyzer-unix.Malloc)
     stream->close = closeAndFreeMemory;
     return stream;
 }

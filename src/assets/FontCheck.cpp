@@ -60,7 +60,7 @@ std::string checkMetrics(ByteRange head, ByteRange hhea, ByteRange hmtx) {
         return "damaged font (bad units per em)";
     }
     for (int i = 0; i < 4; ++i) {
-        if (!withinEms(readSigned16(head.data() + 36 + 2 * i), unitsPerEm)) {
+        if (!withinEms(readSigned16(head.data() + 36 + 2 * static_cast<size_t>(i)), unitsPerEm)) {
             return "damaged font (glyphs too large)";
         }
     }

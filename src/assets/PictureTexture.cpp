@@ -22,7 +22,7 @@ std::vector<uint32_t> inBlocks(const DecodedPng& picture, uint32_t blockW, uint3
     std::vector<uint32_t> pixels(outW * picture.height * blockH);
     for (uint32_t y = 0; y < picture.height; ++y) {
         const uint32_t* row = picture.pixels.data() + y * w;
-        uint32_t* out = pixels.data() + y * blockH * outW;
+        uint32_t* out = pixels.data() + size_t{y} * blockH * outW;
         for (size_t x = 0; x < w; ++x) {
             std::fill_n(out + x * blockW, blockW, row[x]);
         }

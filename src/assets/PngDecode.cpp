@@ -13,7 +13,7 @@ constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // No chunk of a file the game reads is larger than the file may be, and the
 // chunks libspng keeps (text, profiles) take at most as much memory again: a
 // zTXt that inflates past that is a bomb, not a picture.
-constexpr size_t maxChunkBytes = 16 * 1024 * 1024;
+constexpr size_t maxChunkBytes = size_t{16} * 1024 * 1024;
 
 struct ContextDeleter {
     void operator()(spng_ctx* context) const { spng_ctx_free(context); }
@@ -105,29 +105,38 @@ int decodeIndexed(spng_ctx* context, uint8_t depth, DecodedPng& picture) {
     if (error != 0) {
         return error;
     }
+    // An index per byte at 8 bits, the game's own depth; packed lower depths
+    // are unpacked first, row by row, to the same.
     const size_t w = picture.width;
-    const size_t rowBytes = size / picture.height;
-    const unsigned perByte = 8u / depth;
-    const unsigned mask = (1u << depth) - 1u;
-    // The largest index, found without a branch per pixel.
-    unsigned largest = 0;
-    uint32_t alphas = 0xff;
-    for (size_t y = 0; y < picture.height; ++y) {
-        const uint8_t* row = rows.data() + y * rowBytes;
-        uint32_t* out = picture.pixels.data() + y * w;
-        for (size_t x = 0; x < w; ++x) {
-            // One index a byte at 8 bits, the game's own depth, without the
-            // shifts.
-            const unsigned index =
-                depth == 8 ? row[x]
-                           : (row[x / perByte] >> (8u - depth * (x % perByte + 1u))) & mask;
-            largest = std::max(largest, index);
-            out[x] = lookup[index];
-            alphas &= out[x] >> 24;
+    if (depth != 8) {
+        const size_t rowBytes = size / picture.height;
+        const unsigned perByte = 8u / depth;
+        const unsigned mask = (1u << depth) - 1u;
+        std::vector<uint8_t> unpacked(w * picture.height);
+        for (size_t y = 0; y < picture.height; ++y) {
+            const uint8_t* row = rows.data() + y * rowBytes;
+            for (size_t x = 0; x < w; ++x) {
+                const unsigned shift = 8u - depth * (x % perByte + 1u);
+                unpacked[y * w + x] = static_cast<uint8_t>((row[x / perByte] >> shift) & mask);
+            }
         }
+        rows.swap(unpacked);
+    }
+    // The largest index, found without a branch per pixel.
+    uint8_t largest = 0;
+    for (uint8_t index : rows) {
+        largest = std::max(largest, index);
     }
     if (largest >= palette.n_entries) {
         return SPNG_EPLTE_IDX;
+    }
+    for (size_t i = 0; i < rows.size(); ++i) {
+        picture.pixels[i] = lookup[rows[i]];
+    }
+    // Opaque when every entry is, as the palette's own transparency says.
+    uint32_t alphas = 0xff;
+    for (uint32_t i = 0; i < palette.n_entries; ++i) {
+        alphas &= lookup[i] >> 24;
     }
     picture.opaque = alphas == 0xff;
     return 0;

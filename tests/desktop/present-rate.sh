@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Holding D, then A, on the playing field: the game takes its steps a second
-# (KESTRIVAL_FRAME_RATE, which the build reads from src/timing/FrameRate.h),
-# within 1%, and each step moves the player 10 pixels. The steps are counted
+# Holding D, then A, on the playing field: the game takes the steps a second
+# it promises (KESTRIVAL_FRAME_RATE, the tests' own rate, which the build
+# hands on from tests/support/PromisedRate.cmake), within 1%, and each step moves the player 10 pixels. The steps are counted
 # inside the game by the present counter of tests/support/ (one present per step on
 # the field), over a few seconds while D is held, on the game's own clock:
 # the time of each present counted. A compositor shows the game's frames on

@@ -2,6 +2,8 @@
 #include "FieldFixture.h"
 #include "PictureTable.h"
 #include "PngEncoder.h"
+#include "Renderer.h"
+#include "assets/Assets.h"
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -196,6 +198,43 @@ TEST_F(FieldDrawing, ScoreBoxStartsWhereTheScoresBandPutsIt) {
                   plain.count({band.left, 40, 1, 1}, 0, 0, 0));
     }
     EXPECT_GT(bandsChecked, 0) << "no band could be drawn within its time";
+}
+
+// The score box as a whole, text and all: black from x 570 plus the band's
+// margin, the score in white 10 pixels in and 10 down, cut off at the
+// window's right edge. Drawn again by hand with the text primitive.
+TEST_F(FieldDrawing, ScoreTextStandsTenPixelsIntoItsBox) {
+    const int boxLeftByDigits[] = {0, 660, 640, 620, 590, 570};
+    for (int tries = 0; tries < 20; ++tries) {
+        const Uint32 before = SDL_GetTicks();
+        draw();
+        const Uint32 after = SDL_GetTicks();
+        if (before / 100 != after / 100) {
+            continue; // the score changed while the frame was drawn
+        }
+        const std::string score = std::to_string(before / 100);
+        ASSERT_LE(score.size(), 5u);
+        const int left = boxLeftByDigits[score.size()];
+        compose(expected, background + std::vector<Layer>{black(left, 0, 120, 40)});
+        const FontPtr font = openFont(fontPath);
+        ASSERT_NE(font, nullptr);
+        drawText(expected.renderer(), font.get(), score, left + 10, 10,
+                 SDL_Color{255, 255, 255, 255});
+
+        const SDL_Rect corner{left - 1, 0, 700 - (left - 1), 41};
+        ASSERT_GT(expected.count(corner, 255, 255, 255), 0) << "the score has ink";
+        int wrong = 0;
+        for (int y = corner.y; y < corner.y + corner.h; ++y) {
+            for (int x = corner.x; x < corner.x + corner.w; ++x) {
+                const SDL_Color got = frame.pixel(x, y);
+                const SDL_Color want = expected.pixel(x, y);
+                wrong += got.r == want.r && got.g == want.g && got.b == want.b ? 0 : 1;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "score " << score << " in a box from x " << left;
+        return;
+    }
+    GTEST_SKIP() << "the score changed while each of 20 frames was drawn";
 }
 
 TEST_F(FieldDrawing, HitboxOutlinesOnlyWithHAndExactlyOnTheHitboxes) {

@@ -124,6 +124,9 @@ TEST(PlayerMove, StepsOfTenFromTheStartReachExactlyTheOpenGrid) {
                 if (reached.insert({next.x, next.y}).second) {
                     frontier.push_back(next);
                 }
+                // A player that can leave the field would walk on for ever.
+                ASSERT_LE(reached.size(), expected.size())
+                    << "reached (" << next.x << ", " << next.y << ")";
             }
         }
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -53,6 +54,42 @@ TEST_F(UpdateDraws, OneChanceDrawInEveryQuietStep) {
     EXPECT_TRUE(probe.opponents().empty());
     EXPECT_TRUE(probe.items().empty());
     EXPECT_EQ(std::rand(), r[5]) << "five steps, five draws";
+}
+
+// An opponent comes exactly in the steps whose chance draw leaves no
+// remainder by 100: one in a hundred, not a draw that is only even, or a
+// multiple of 50, or another remainder.
+TEST_F(UpdateDraws, AnOpponentComesExactlyWhenTheChanceDrawIsAHundredfold) {
+    constexpr unsigned seed = 20270103;
+    constexpr int steps = 3000;
+    // The generator replayed as the steps draw from it: one chance, and
+    // three more after a firing one.
+    std::srand(seed);
+    std::vector<bool> comes;
+    int halfway = 0; // draws that a chance of one in 50 would take for firing
+    for (int step = 0; step < steps; ++step) {
+        const int chance = std::rand();
+        comes.push_back(fires(chance));
+        halfway += chance % 100 == 50 ? 1 : 0;
+        if (comes.back()) {
+            for (int draw = 0; draw < 3; ++draw) {
+                std::rand();
+            }
+        }
+    }
+    const int next = std::rand();
+    const int arrivals = static_cast<int>(std::count(comes.begin(), comes.end(), true));
+    ASSERT_GT(arrivals, 5) << "the seed must fire now and then";
+    ASSERT_GT(halfway, 5) << "and give draws that only one in 50 would take";
+
+    std::srand(seed);
+    state.init();
+    for (int step = 0; step < steps; ++step) {
+        state.update();
+        ASSERT_EQ(probe.opponents().size(), comes[step] ? 1u : 0u) << "step " << step + 1;
+        probe.opponents().clear(); // so none can hit or arrive
+    }
+    EXPECT_EQ(std::rand(), next);
 }
 
 TEST_F(UpdateDraws, AFiringChanceDrawsEdgeStartAndTarget) {
@@ -162,6 +199,8 @@ TEST_F(UpdateDraws, SpawnItemDrawsTwiceAndRefusesOnlyASecondOfItsKind) {
         {"a heart already lies there", {{5, 5, Type::HEALTH}}, Type::HEALTH, false},
         {"only a damage item lies there", {{5, 5, Type::DAMAGE}}, Type::HEALTH, true},
         {"a second damage item", {{5, 5, Type::DAMAGE}}, Type::DAMAGE, false},
+        {"a damage item on an empty field", {}, Type::DAMAGE, true},
+        {"a damage item beside a heart", {{5, 5, Type::HEALTH}}, Type::DAMAGE, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -4,6 +4,7 @@
 
 #include "BadFiles.h"
 #include "Canvas.h"
+#include "EachScreen.h"
 #include "FrameLoop.h"
 #include "FrameWatchdog.h"
 #include "InGameStateProbe.h"
@@ -148,9 +149,8 @@ void drawScene(Frames& frames) {
 }
 
 // Walks the road of a game with the loop the program runs: Escape ends it on
-// the title screen, and closing the window on the title and the field; a
-// click starts play, a last hit leads to the game-over screen, and Escape
-// ends it there.
+// the title screen, and closing the window on every screen; a click starts
+// play, a last hit leads to the game-over screen, and Escape ends it there.
 void playThrough(SDL_Renderer* renderer) {
     auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
     SDL_Event escape{};
@@ -171,7 +171,7 @@ void playThrough(SDL_Renderer* renderer) {
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         EXPECT_FALSE(loop.isRunning()) << "Escape on the title screen";
     }
-    for (const char* screen : {screenName::title, screenName::field}) {
+    for (const std::string& screen : screenNames()) {
         FrameLoop loop(states, screen);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(quit);
@@ -260,6 +260,7 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
     const auto& [which, fault] = GetParam();
 #ifndef _WIN32
     if (fault == Fault::Unreadable && geteuid() == 0) {
+        // CTest runs these cases as an unprivileged user (unreadable-files.sh).
         GTEST_SKIP() << "run as root, who may read a file without read permission";
     }
 #endif

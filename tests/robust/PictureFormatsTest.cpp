@@ -744,19 +744,27 @@ std::vector<BadCase> headerAndChunkCases() {
     return cases;
 }
 
-// A file with a flaw the decoder passes over loads, every frame, and says
-// nothing.
-void expectDrawnQuietly(const Bytes& bytes) {
+// The bytes as a picture file loaded `frames` times, as that many frames
+// would: how many loads gave a texture, and what reached stderr.
+struct Loads {
+    std::string path;
+    int textures = 0;
+    std::string errors;
+};
+
+Loads loadAsFrames(const Bytes& bytes, int frames) {
     ScratchDir dir;
-    const std::string path = (dir.path() / "flawed.png").string();
-    writeBytes(path, bytes);
+    Loads loads;
+    loads.path = (dir.path() / "picture.png").string();
+    writeBytes(loads.path, bytes);
     Canvas canvas(32, 32);
     resetAssetWarnings();
     StderrCapture errors;
-    for (int frame = 0; frame < 3; ++frame) {
-        EXPECT_NE(loadTexture(canvas.renderer(), path.c_str()), nullptr);
+    for (int frame = 0; frame < frames; ++frame) {
+        loads.textures += loadTexture(canvas.renderer(), loads.path.c_str()) != nullptr ? 1 : 0;
     }
-    EXPECT_EQ(errors.finish(), "");
+    loads.errors = errors.finish();
+    return loads;
 }
 
 class BadPicture : public ::testing::TestWithParam<BadCase> {};
@@ -764,7 +772,10 @@ class BadPicture : public ::testing::TestWithParam<BadCase> {};
 TEST_P(BadPicture, IsRefusedWithItsReasonAndOneLine) {
     const Bytes bytes = GetParam().make();
     if (GetParam().reason.empty()) {
-        expectDrawnQuietly(bytes);
+        // A flaw the decoder passes over: drawn every frame, without a word.
+        const Loads loads = loadAsFrames(bytes, 3);
+        EXPECT_EQ(loads.textures, 3);
+        EXPECT_EQ(loads.errors, "");
         return;
     }
     DecodedPng decoded;
@@ -773,17 +784,10 @@ TEST_P(BadPicture, IsRefusedWithItsReasonAndOneLine) {
     EXPECT_EQ(decoded.width, 0u);
     EXPECT_TRUE(decoded.pixels.empty());
 
-    ScratchDir dir;
-    const std::string path = (dir.path() / "bad.png").string();
-    writeBytes(path, bytes);
-    Canvas canvas(32, 32);
-    resetAssetWarnings();
-    StderrCapture errors;
-    for (int frame = 0; frame < 10; ++frame) {
-        EXPECT_EQ(loadTexture(canvas.renderer(), path.c_str()), nullptr);
-    }
-    EXPECT_EQ(lines(errors.finish()),
-              std::vector<std::string>{"Kestrival: cannot load " + path + ": " + reason});
+    const Loads loads = loadAsFrames(bytes, 10);
+    EXPECT_EQ(loads.textures, 0);
+    EXPECT_EQ(lines(loads.errors),
+              std::vector<std::string>{"Kestrival: cannot load " + loads.path + ": " + reason});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, BadPicture, ::testing::ValuesIn(badCases()),

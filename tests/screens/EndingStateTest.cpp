@@ -53,6 +53,29 @@ TEST_F(GameOverScreenTest, InitFixesTheScoreInTenthsOfASecond) {
         textMismatches(canvas, font.get(), "Score: " + std::to_string(fixed), 230, 250, white), 0);
 }
 
+// Whole tenths are counted and the rest dropped, never rounded: fixed late in
+// a tenth, the score is that tenth's, where rounding would give the next.
+TEST_F(GameOverScreenTest, InitDropsTheRestOfATenth) {
+    int fixedLate = 0;
+    for (int tries = 0; tries < 50 && fixedLate < 3; ++tries) {
+        while (SDL_GetTicks() % 100 < 60) {
+            SDL_Delay(1);
+        }
+        const Uint32 before = SDL_GetTicks();
+        screen.init();
+        const Uint32 after = SDL_GetTicks();
+        if (before / 100 != after / 100) {
+            continue; // the next tenth began meanwhile: either score would be right
+        }
+        ++fixedLate;
+        EXPECT_EQ(score, static_cast<std::int32_t>(before / 100))
+            << "fixed between " << before << " and " << after << " ms";
+    }
+    if (fixedLate == 0) {
+        GTEST_SKIP() << "no init of 50 fell wholly within the second half of a tenth";
+    }
+}
+
 TEST(GameOverScoreLine, IsScoreColonBlankAndThePlainDigits) {
     const std::vector<std::pair<std::int32_t, std::string>> cases = {
         {123, "Score: 123"},

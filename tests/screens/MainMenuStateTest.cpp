@@ -239,6 +239,8 @@ TEST_F(TitleScreenTest, EscapeAsksToEndAndAnyButtonToPlay) {
         {"button released", {buttonEvent(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT)}, ""},
         {"escape", {escape}, "exit"},
         {"held escape repeating", {escape, keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 1)}, "exit"},
+        // Escape held down from the field: only its repeats reach the title.
+        {"a held escape's repeat alone", {keyEvent(SDL_KEYDOWN, SDLK_ESCAPE, 1)}, "exit"},
         {"escape released", {keyEvent(SDL_KEYUP, SDLK_ESCAPE)}, ""},
         {"return", {keyEvent(SDL_KEYDOWN, SDLK_RETURN)}, ""},
         {"space", {keyEvent(SDL_KEYDOWN, SDLK_SPACE)}, ""},

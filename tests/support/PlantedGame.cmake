@@ -1,11 +1,11 @@
-# The steps a second the game keeps, for the timed tests, read from its one
-# home in the sources (KESTRIVAL_FRAME_RATE), and faults planted in copies of
-# the game for those tests to be tested on: each must fail with the fault in
-# (on a quiet machine; on a busy one it may be skipped with the figures that
-# show what slowed it). The copy has one source changed, written into the
-# build folder; its object comes first at the link, so the library's own
-# object for that source is never taken. The shipped game is built from the
-# sources as they are and knows nothing of it.
+# Faults planted in copies of the game for the timed tests to be tested on:
+# each must fail with the fault in (on a quiet machine; on a busy one it may
+# be skipped with the figures that show what slowed it), measured against
+# the tests' own rate (KESTRIVAL_FRAME_RATE, tests/support/PromisedRate.cmake).
+# The copy has one source changed, written into the build folder; its
+# object comes first at the link, so the library's own object for that
+# source is never taken. The shipped game is built from the sources as they
+# are and knows nothing of it.
 #
 #   kestrival_planted_game(TARGET SOURCE REGEX REPLACEMENT)
 #       SOURCE (relative to the project) with the one match of REGEX
@@ -16,17 +16,9 @@
 # What a copy changes must be there exactly once: a fault that no longer
 # matches fails the configure, so a planted fault can never be quietly no
 # fault at all.
+include(${CMAKE_CURRENT_LIST_DIR}/PromisedRate.cmake)
 include(${PROJECT_SOURCE_DIR}/cmake/WriteIfChanged.cmake)
-set(_frame_rate_header "${PROJECT_SOURCE_DIR}/src/timing/FrameRate.h")
-set(_frame_rate_regex "(constexpr[ \t]+int[ \t]+gameFrameRate[ \t]*=[ \t]*)([0-9]+)")
-file(READ "${_frame_rate_header}" _frame_rate_text)
-string(REGEX MATCHALL "${_frame_rate_regex}" _frame_rate_found "${_frame_rate_text}")
-list(LENGTH _frame_rate_found _frame_rate_count)
-if(NOT _frame_rate_count EQUAL 1)
-  message(FATAL_ERROR "src/timing/FrameRate.h does not define gameFrameRate once as a number")
-endif()
-string(REGEX REPLACE "${_frame_rate_regex}" "\\2" KESTRIVAL_FRAME_RATE "${_frame_rate_found}")
-set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_frame_rate_header}")
+include(${PROJECT_SOURCE_DIR}/cmake/ReplaceOnce.cmake)
 
 # _kestrival_planted_target(TARGET SOURCE TEXT [INCLUDE_DIR]): writes the
 # copy of SOURCE and builds the game with it.
@@ -49,12 +41,7 @@ endfunction()
 
 function(kestrival_planted_game target source regex replacement)
   file(READ "${PROJECT_SOURCE_DIR}/${source}" text)
-  string(REGEX MATCHALL "${regex}" found "${text}")
-  list(LENGTH found count)
-  if(NOT count EQUAL 1)
-    message(FATAL_ERROR "planted fault ${target}: /${regex}/ matches ${count} times in ${source}, not once")
-  endif()
-  string(REGEX REPLACE "${regex}" "${replacement}" text "${text}")
+  kestrival_replace_once(text "${text}" "${regex}" "${replacement}" "planted fault ${target} in ${source}")
   _kestrival_planted_target(${target} ${source} "${text}")
 endfunction()
 
@@ -67,16 +54,24 @@ function(kestrival_planted_rate_game target source rate)
   if(included EQUAL -1 OR used EQUAL -1)
     message(FATAL_ERROR "planted fault ${target}: ${source} no longer takes gameFrameRate from timing/FrameRate.h")
   endif()
-  string(REGEX REPLACE "${_frame_rate_regex}" "\\1${rate}" header "${_frame_rate_text}")
+  set(original "${PROJECT_SOURCE_DIR}/src/timing/FrameRate.h")
+  file(READ "${original}" header)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
+  kestrival_replace_once(header "${header}"
+    "(constexpr[ \t]+int[ \t]+gameFrameRate[ \t]*=[ \t]*)([0-9]+)" "\\1${rate}"
+    "planted fault ${target} in src/timing/FrameRate.h")
   set(include "${CMAKE_CURRENT_BINARY_DIR}/planted/${target}/include")
   kestrival_write_if_changed("${include}/timing/FrameRate.h" "${header}")
   _kestrival_planted_target(${target} ${source} "${text}" "${include}")
 endfunction()
 
-# The faults: the desktop's pacer, or the page's gate, two steps a second
-# fast or slow, and a step one pixel longer.
+# The faults, against the tests' rate: the desktop's pacer, or the page's
+# gate, two steps a second fast or slow; a frame-rate header that drifted to
+# 55, the whole game slowed and agreeing with its own header (which the
+# tests once read, and so passed); and a step one pixel longer.
 math(EXPR KESTRIVAL_PLANTED_FAST_RATE "${KESTRIVAL_FRAME_RATE} + 2")
 math(EXPR KESTRIVAL_PLANTED_SLOW_RATE "${KESTRIVAL_FRAME_RATE} - 2")
+math(EXPR KESTRIVAL_PLANTED_DRIFT_RATE "${KESTRIVAL_FRAME_RATE} - 5")
 set(KESTRIVAL_PLANTED_PACER_SOURCE src/states/InGameState.cpp)
 set(KESTRIVAL_PLANTED_GATE_SOURCE src/platform/web/MainLoop.cpp)
 set(KESTRIVAL_PLANTED_STEP_SOURCE src/states/InGameState.cpp)
@@ -91,17 +86,25 @@ endfunction()
 _kestrival_planted_step_replacement(KESTRIVAL_PLANTED_STEP_REPLACEMENT)
 
 # The desktop's and Windows' planted games, kestrival_planted_rate (fast),
-# kestrival_planted_slow and kestrival_planted_step, and what the step-rate
-# test must say of each (KESTRIVAL_PLANTED_CAUGHT_rate and so on).
+# kestrival_planted_slow, kestrival_planted_drift and kestrival_planted_step,
+# and what the step-rate test must say of each (KESTRIVAL_PLANTED_CAUGHT_rate
+# and so on).
 macro(kestrival_planted_desktop_games)
   kestrival_planted_rate_game(kestrival_planted_rate ${KESTRIVAL_PLANTED_PACER_SOURCE}
     ${KESTRIVAL_PLANTED_FAST_RATE})
   kestrival_planted_rate_game(kestrival_planted_slow ${KESTRIVAL_PLANTED_PACER_SOURCE}
     ${KESTRIVAL_PLANTED_SLOW_RATE})
+  kestrival_planted_rate_game(kestrival_planted_drift ${KESTRIVAL_PLANTED_PACER_SOURCE}
+    ${KESTRIVAL_PLANTED_DRIFT_RATE})
   kestrival_planted_game(kestrival_planted_step ${KESTRIVAL_PLANTED_STEP_SOURCE}
     "${KESTRIVAL_PLANTED_STEP_REGEX}" "${KESTRIVAL_PLANTED_STEP_REPLACEMENT}")
 endmacro()
-set(KESTRIVAL_PLANTED_DESKTOP_FAULTS rate slow step)
-set(KESTRIVAL_PLANTED_CAUGHT_rate "steps a second on the field, faster than [0-9]+ within 1%")
-set(KESTRIVAL_PLANTED_CAUGHT_slow "steps a second on the field, slower than [0-9]+ within 1%")
-set(KESTRIVAL_PLANTED_CAUGHT_step "not [0-9]+ pixels a step")
+set(KESTRIVAL_PLANTED_DESKTOP_FAULTS rate slow drift step)
+# Each is the line that shows the fault, with its figure: a rate that the
+# verdict put outside the bounds, and a walk that moved, by a wrong step (a
+# game that never presented, or never moved, is another failure).
+set(_planted_rate_line "^FAIL: [1-9][0-9]*[.][0-9]+ steps a second on the field")
+set(KESTRIVAL_PLANTED_CAUGHT_rate "${_planted_rate_line}, faster than ${KESTRIVAL_FRAME_RATE} within 1%")
+set(KESTRIVAL_PLANTED_CAUGHT_slow "${_planted_rate_line}, slower than ${KESTRIVAL_FRAME_RATE} within 1%: ")
+set(KESTRIVAL_PLANTED_CAUGHT_drift "${KESTRIVAL_PLANTED_CAUGHT_slow}")
+set(KESTRIVAL_PLANTED_CAUGHT_step "^FAIL: the player moved [1-9][0-9]* pixels (between two screenshots|while the game took [0-9]+ to [0-9]+ steps): not 10 pixels a step")

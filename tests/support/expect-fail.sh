@@ -10,11 +10,27 @@
 # Then it is skipped (status 77) with those figures. A skip of the test
 # itself (the machine explains the steps a slow copy missed) stays a skip.
 #
-#   expect-fail.sh PATTERN COMMAND...   (PATTERN: an extended regular
-#                                        expression the failing line holds)
+#   expect-fail.sh PATTERN -- COMMAND...   (PATTERN: an extended regular
+#                                           expression the failing line holds)
+#
+# PATTERN names the evidence of the fault (a rate outside the bounds, wrong
+# steps, mismatches above zero), not a check's name alone. A missing or
+# empty PATTERN, one that an empty line matches, or one grep cannot read, is
+# refused before COMMAND runs: any failure would count as the fault caught.
+# The "--" tells a missing PATTERN from COMMAND's first word (CMake drops an
+# empty argument from a test's command).
 set -u
+source "$(dirname "$0")/fail.sh"
+[ $# -ge 1 ] && [ "$1" != "--" ] || fail "expect-fail.sh: no pattern before the command (expect-fail.sh PATTERN -- COMMAND...)"
 pattern=$1
-shift
+[ $# -ge 3 ] && [ "$2" = "--" ] || fail "expect-fail.sh: no \"--\" and command after the pattern /$pattern/"
+[ -n "$pattern" ] || fail "expect-fail.sh: the pattern is empty, which any failure would match"
+grep -Eq -- "$pattern" <<<"" 2>/dev/null
+case $? in
+  0) fail "expect-fail.sh: the pattern /$pattern/ matches an empty line, so any failure would match it" ;;
+  2) fail "expect-fail.sh: /$pattern/ is not an extended regular expression" ;;
+esac
+shift 2
 output=$(mktemp)
 trap 'rm -f "$output"' EXIT
 "$@" >"$output" 2>&1
@@ -35,8 +51,8 @@ case $status in
     exit 1
     ;;
 esac
-if ! grep -Eq "$pattern" "$output"; then
+if ! grep -Eq -- "$pattern" "$output"; then
   echo "FAIL: the test failed (status $status), but not with a line matching /$pattern/"
   exit 1
 fi
-echo "the planted fault was caught: $(grep -E "$pattern" "$output" | head -n 1)"
+echo "the planted fault was caught: $(grep -E -- "$pattern" "$output" | head -n 1)"

@@ -614,7 +614,9 @@ function notStarved(cpu, what) {
   return true;
 }
 
-// The steps a second the game keeps: the build's (src/timing/FrameRate.h).
+// The steps a second the tests hold the game to: the game's promise, which
+// the build hands every timed test (tests/support/PromisedRate.cmake), never
+// the rate the code under test was built with.
 function frameRate() {
   const rate = Number(process.env.KESTRIVAL_FRAME_RATE);
   if (!Number.isInteger(rate) || rate <= 0) {
