@@ -1,7 +1,7 @@
 # The browser build, with Emscripten: the game as a web page, its tests
 # under node and in headless browsers.
 #
-# Finds the static SDL2, SDL2_image and SDL2_ttf that the superbuild
+# Finds the static SDL2, SDL2_image, SDL2_ttf and libspng that the superbuild
 # (cmake/deps) installed under CMAKE_PREFIX_PATH, and offers
 #   kestrival_web_page(TARGET [FOLDER DIR])
 #                               links TARGET as the page's program: a .js, .wasm
@@ -23,8 +23,17 @@ include_guard(GLOBAL)
 find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
-# Static installs export only the -static targets.
-set(KESTRIVAL_SDL_LIBS SDL2_image::SDL2_image-static SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+# Static installs export only the -static targets. The game calls nothing
+# of SDL2_image (libspng decodes its pictures): only the tests that read
+# pictures with it link it.
+set(KESTRIVAL_SDL_LIBS SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+set(KESTRIVAL_SDL_IMAGE_LIBS SDL2_image::SDL2_image-static)
+# libspng through its pkg-config file, spng.pc, as on Linux: the prefix's
+# is for its static library, on the prefix's zlib (scripts/build-web lets
+# pkg-config see only the prefix).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+set(KESTRIVAL_PNG_LIBS PkgConfig::SPNG)
 
 set(KESTRIVAL_PLATFORM_FOLDERS web posix)
 set(KESTRIVAL_PLATFORM_SOURCES
@@ -40,7 +49,7 @@ set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS Floor)
 set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
 # Just above what the page weighs now, so that growth shows: raise it only
 # for something worth its download.
-set(KESTRIVAL_WEB_PAGE_LIMIT 247000)
+set(KESTRIVAL_WEB_PAGE_LIMIT 255000)
 set(_kestrival_web_page "${PROJECT_SOURCE_DIR}/packaging/web/index.html")
 set(_kestrival_web_stable_id "${PROJECT_SOURCE_DIR}/cmake/WebPackageId.cmake")
 set(_kestrival_web_packaging "${PROJECT_SOURCE_DIR}/packaging/web")

@@ -16,9 +16,10 @@ record="$scratch/built-by"
 gate="$scratch/go"
 
 # The sources: a project that installs a file named for its package, and
-# for zlib a libz.a made by the target the recipe builds, held at the gate.
+# for zlib a libz.a made by the target the recipe builds, held at the gate,
+# and a zlib.h, which libspng's step copies its own header beside.
 manifest="$scratch/sources.cmake"
-for p in zlib libsdl2 libsdl2-image libsdl2-ttf freetype; do
+for p in zlib libsdl2 libsdl2-image libsdl2-ttf freetype libspng; do
   tree="$scratch/src/$p"
   mkdir -p "$tree/debian"
   echo "made up for the lock's test" >"$tree/debian/copyright"
@@ -33,20 +34,36 @@ EOF
 done
 cat >>"$scratch/src/zlib/CMakeLists.txt" <<EOF
 add_custom_target(zlibstatic COMMAND sh "\${CMAKE_CURRENT_SOURCE_DIR}/hold.sh" VERBATIM)
+install(FILES zlib.h DESTINATION include)
 EOF
+: >"$scratch/src/zlib/zlib.h"
 cat >"$scratch/src/zlib/hold.sh" <<EOF
 echo "\$BUILDER" >>"$record"
 touch "$scratch/started-\$BUILDER"
 while [ ! -e "$gate" ]; do sleep 0.05; done
 : >libz.a
 EOF
-# The recipe patches SDL2_image's sources: the lines its patch expects,
-# taken from the patch itself.
-awk -v tree="$scratch/src/libsdl2-image" '
-  /^--- a\// { file = tree "/" substr($2, 3); next }
-  /^\+\+\+ / || /^@@/ { next }
-  file != "" && /^[ -]/ { print substr($0, 2) >> file }
-' "$SOURCE_DIR/cmake/deps/sdl2-image-stb.patch"
+# The recipe patches SDL2_image's and libspng's sources: the lines each
+# patch expects, taken from the patch itself.
+expected_lines() { # TREE PATCH
+  awk -v tree="$1" '
+    /^--- a\// { file = tree "/" substr($2, 3); next }
+    /^\+\+\+ / || /^@@/ { next }
+    file != "" && /^[ -]/ { print substr($0, 2) >> file }
+  ' "$SOURCE_DIR/cmake/deps/$2"
+}
+expected_lines "$scratch/src/libsdl2-image" sdl2-image-stb.patch
+# libspng's are lines of its CMakeLists.txt, kept from running; the recipe
+# builds its static library's target and copies the library and spng.h.
+spng="$scratch/src/libspng"
+echo "if(FALSE)" >>"$spng/CMakeLists.txt"
+expected_lines "$spng" spng-static-only.patch
+cat >>"$spng/CMakeLists.txt" <<'EOF'
+endif()
+add_custom_target(spng_static COMMAND "${CMAKE_COMMAND}" -E touch libspng_static.a VERBATIM)
+EOF
+mkdir -p "$spng/spng"
+: >"$spng/spng/spng.h"
 
 # builder NAME: scripts/build-libraries in a build folder of its own, in
 # the background; its stdout and stderr in NAME.out and NAME.err.
@@ -111,6 +128,7 @@ for p in zlib libsdl2 libsdl2-image libsdl2-ttf freetype; do
   [ -e "$prefix/share/made-up/$p.txt" ] || fail "the prefix lacks what $p installed"
 done
 [ -e "$prefix/lib/libz.a" ] || fail "the prefix lacks libz.a"
+[ -e "$prefix/lib/libspng.a" ] || fail "the prefix lacks libspng.a"
 echo "the second builder reused it: zlib built once, by the first"
 
 # A setting given once and then left out shapes the prefix no more: the

@@ -48,7 +48,7 @@ echo "missing package: $(tail -n 1 "$scratch/err2")"
 
 # A library that fails to build: sources of our own, the first of which has
 # an error. The prefix must not count as built, and a new build wipes it.
-for p in zlib libsdl2 libsdl2-image libsdl2-ttf freetype; do
+for p in zlib libsdl2 libsdl2-image libsdl2-ttf freetype libspng; do
   mkdir -p "$scratch/src/$p/debian"
   echo "cmake_minimum_required(VERSION 3.25)
 project($p C)

@@ -24,8 +24,8 @@ dir=$tops
 [ "$(basename "$dir")" = "$(basename "$zip" .zip)" ] || fail "the folder is $(basename "$dir"), not named after the zip"
 
 for f in kestrival.exe README.txt licenses/kestrival/LICENSE licenses/font/copyright \
-  licenses/SDL2/LICENSE.txt licenses/SDL2_image/LICENSE.txt licenses/SDL2_ttf/LICENSE.txt \
-  licenses/FreeType/FTL.TXT; do
+  licenses/SDL2/LICENSE.txt licenses/SDL2_ttf/LICENSE.txt licenses/FreeType/FTL.TXT \
+  licenses/libspng/LICENSE; do
   [ -s "$dir/$f" ] || fail "$f is missing or empty"
 done
 grep -q "res" "$dir/README.txt" && grep -qi "escape" "$dir/README.txt" || fail "README.txt says nothing of res or the controls"
@@ -76,7 +76,7 @@ done
 for dll in "$dir"/*.dll; do
   [ -n "${needed[$(basename "$dll")]:-}" ] || fail "$(basename "$dll") is in the folder but nothing imports it"
 done
-for lib in SDL2.dll SDL2_image.dll SDL2_ttf.dll libfreetype.dll; do
+for lib in SDL2.dll SDL2_ttf.dll libfreetype.dll; do
   [ -n "${needed[$lib]:-}" ] || fail "$lib is not among the DLLs the game loads"
 done
 echo "$size bytes; one folder: kestrival.exe, ${#needed[@]} DLLs ($(echo "${!needed[@]}" | tr ' ' '\n' | sort | tr '\n' ' ')), res/ as native, README.txt, licences"
