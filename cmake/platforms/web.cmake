@@ -131,7 +131,7 @@ endmacro()
 # The tests of the browser build: under node, those that need neither other
 # processes nor a display (nor the art tool, which only the native build
 # makes); and the page in Chromium and Firefox (tests/web/).
-set(KESTRIVAL_TEST_FOLDERS loop timing render screens field web)
+set(KESTRIVAL_TEST_FOLDERS loop timing render screens field robust web)
 set(KESTRIVAL_TEST_HAS_THREADS OFF) # a page has one thread
 set(KESTRIVAL_TEST_BUILDS_GTEST ON)
 

@@ -620,8 +620,12 @@ std::vector<BadCase> badCases() {
          "truncated PNG (cut short)"},
     };
     // Colour types and depths PNG does not allow.
-    for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{
+    // Plain locals, not a structured binding: a lambda may not capture one
+    // before C++20, which the page's compiler holds to.
+    for (const auto& typeAndDepth : std::vector<std::pair<uint8_t, uint8_t>>{
              {2, 4}, {3, 16}, {4, 2}, {6, 1}, {0, 3}, {1, 8}, {5, 8}, {7, 8}}) {
+        const uint8_t type = typeAndDepth.first;
+        const uint8_t depth = typeAndDepth.second;
         cases.push_back({"type" + std::to_string(type) + "_depth" + std::to_string(depth),
                          [=] { return headerOnly(header(4, 4, type, depth)); }, "colour type"});
     }
@@ -675,7 +679,10 @@ std::vector<BadCase> headerAndChunkCases() {
     }
     // Depths above 8 that PNG does not have, for the types that only have 8
     // and 16.
-    for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{{2, 24}, {4, 12}, {6, 32}}) {
+    for (const auto& typeAndDepth :
+         std::vector<std::pair<uint8_t, uint8_t>>{{2, 24}, {4, 12}, {6, 32}}) {
+        const uint8_t type = typeAndDepth.first;
+        const uint8_t depth = typeAndDepth.second;
         const std::string kind =
             "colour type " + std::to_string(type) + " with bit depth " + std::to_string(depth);
         cases.push_back({"type" + std::to_string(type) + "_depth" + std::to_string(depth),
