@@ -24,16 +24,8 @@ else()
   set(KESTRIVAL_SDL_IMAGE_LIBS PkgConfig::SDL_IMAGE)
 endif()
 
-# libspng decodes every picture. Debian ships only its pkg-config file; a
-# prefix built from libspng's own sources (the Windows libraries') has its
-# CMake config.
-find_package(SPNG CONFIG QUIET)
-if(TARGET spng::spng)
-  set(KESTRIVAL_PNG_LIBS spng::spng)
-elseif(TARGET spng::spng_static)
-  set(KESTRIVAL_PNG_LIBS spng::spng_static)
-else()
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
-  set(KESTRIVAL_PNG_LIBS PkgConfig::SPNG)
-endif()
+# libspng decodes every picture. It installs no CMake config, here or in the
+# Windows libraries' prefix: both have its pkg-config file, spng.pc.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SPNG REQUIRED IMPORTED_TARGET spng)
+set(KESTRIVAL_PNG_LIBS PkgConfig::SPNG)
