@@ -90,7 +90,9 @@ wine_retry_said() {
 # the checker built for Windows (KESTRIVAL_WINE_FRAME_CHECK) copied into DIR
 # beside the DLLs and res/ of the unpacked zip FOLDER, so it draws with the
 # Windows build's own libraries and the zip's own art, whatever a test then
-# does to the zip's folder. Without KESTRIVAL_WINE_FRAME_CHECK it sets
+# does to the zip's folder. The checker reads the screenshots with SDL2_image,
+# which the game no longer ships: the DLLs the zip lacks come from the build's
+# own (KESTRIVAL_WINE_TEST_DLLS). Without KESTRIVAL_WINE_FRAME_CHECK it sets
 # nothing, and the checks say so.
 wine_frame_check() { # DIR FOLDER
   local dir=$1 folder=$2
@@ -98,6 +100,9 @@ wine_frame_check() { # DIR FOLDER
   mkdir -p "$dir" &&
     cp "$KESTRIVAL_WINE_FRAME_CHECK" "$folder"/*.dll "$dir/" &&
     cp -r "$folder/res" "$dir/" || return 1
+  if [ -n "${KESTRIVAL_WINE_TEST_DLLS:-}" ]; then
+    cp -n "$KESTRIVAL_WINE_TEST_DLLS"/*.dll "$dir/" || return 1
+  fi
   export KESTRIVAL_FRAME_CHECK="wine $dir/$(basename "$KESTRIVAL_WINE_FRAME_CHECK")"
   export KESTRIVAL_FRAME_REFERENCE=$dir
 }
