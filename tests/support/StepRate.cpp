@@ -1,14 +1,16 @@
 // The timed tests' step-rate reading and verdict (StepReading.h), for the
 // desktop's shell tests and the page's node tests alike:
 //
-//   kestrival_step_rate desktop TIMES RATE FIRST LAST WAITED_MS WHERE
+//   kestrival_step_rate desktop TIMES RATE FIRST LAST WAITED_MS MOST_MS WHERE
 //       TIMES: the present counter's log, "N T [B]" per present (the game's
 //       clock in ns as the present returned and as it was called); reads
 //       presents FIRST to LAST; WHERE names the window ("on the field")
-//   kestrival_step_rate page RATE TOLERANCE WAITED_MS   (stdin: "window",
+//   kestrival_step_rate page RATE TOLERANCE WAITED_MS MOST_MS   (stdin: "window",
 //       then "present MS" and "frame MS" lines; several windows read as one)
 //   kestrival_step_rate gate RATE   (stdin: "MS PRESENTS LOOP" per frame)
 //
+// WAITED_MS and MOST_MS: how long the processes a frame waits for waited for
+// a CPU, all of them and the most of one, each with the time the host took.
 // Each prints one line of JSON with the figures and the verdict; desktop
 // and page then print the lines a reader of the test's log wants, the last
 // of them the verdict's. The status is the verdict's: 0 a pass, 1 a fail,
@@ -69,7 +71,7 @@ std::string format(const char* pattern, ...) {
     return text;
 }
 
-JsonLine figures(const Reading& r, const Judgement& j, double waitedMs) {
+JsonLine figures(const Reading& r, const Judgement& j, const steprate::Waits& waits) {
     JsonLine json;
     // The reading's own figures, then the verdict's.
     json.count("steps", r.steps).number("seconds", r.seconds).number("measured", r.measured);
@@ -77,7 +79,8 @@ JsonLine figures(const Reading& r, const Judgement& j, double waitedMs) {
     json.number("longest_ms", r.longestMs).count("early", r.early).count("mid", r.mid);
     json.number("held_ms", r.heldMs).number("held_longest_ms", r.heldLongestMs);
     json.count("stutters", r.stutters).number("stutter_ms", r.stutterMs);
-    json.number("waited_ms", waitedMs).number("lost_ms", j.lostMs).number("unstalled", j.unstalled);
+    json.number("waited_ms", waits.allMs).number("most_waited_ms", waits.mostMs);
+    json.number("lost_ms", j.lostMs).number("unstalled", j.unstalled);
     json.number("low", j.low).number("high", j.high);
     json.text("verdict", steprate::verdictName(j.verdict));
     json.flag("slowed_into_bounds", j.slowedIntoBounds);
@@ -119,8 +122,9 @@ int desktop(char** argv) {
     const int rate = std::atoi(argv[1]);
     const long first = std::atol(argv[2]);
     const long last = std::atol(argv[3]);
-    const double waitedMs = std::atof(argv[4]);
-    const std::string where = argv[5];
+    const steprate::Waits waits{std::atof(argv[4]), std::atof(argv[5])};
+    const double waitedMs = waits.allMs;
+    const std::string where = argv[6];
     std::ifstream log(path);
     if (rate <= 0 || !log) {
         std::fprintf(stderr, "kestrival_step_rate: cannot read %s at %d steps a second\n",
@@ -155,8 +159,8 @@ int desktop(char** argv) {
         }
     }
     const Reading r = steprate::desktopReading(presents, rate, first, last);
-    const Judgement j = steprate::judge(r, rate, 0.01, waitedMs);
-    figures(r, j, waitedMs).print();
+    const Judgement j = steprate::judge(r, rate, 0.01, waits);
+    figures(r, j, waits).print();
     if (r.steps != last - first) {
         std::printf("the present times hold %d of the %ld intervals counted (%s)\n", r.steps,
                     last - first, path.c_str());
@@ -171,18 +175,20 @@ int desktop(char** argv) {
     std::printf(
         "the presents held the game %.1f ms in all (%.1f%% of the window), %.1f ms at most\n",
         r.heldMs, r.seconds > 0 ? r.heldMs / 10 / r.seconds : 0, r.heldLongestMs);
-    std::printf("step-rate figures: rate=%.2f low=%.2f high=%.2f missing=%.2f stall_steps=%.2f "
-                "unstalled=%.2f lost_ms=%.1f waited_ms=%.1f stalls=%d longest_ms=%.1f "
-                "stutters=%d stutter_ms=%.1f held_ms=%.1f\n",
-                r.measured, j.low, j.high, r.missing, r.stallSteps, j.unstalled, j.lostMs, waitedMs,
-                r.stalls, r.longestMs, r.stutters, r.stutterMs, r.heldMs);
+    std::printf(
+        "step-rate figures: rate=%.2f low=%.2f high=%.2f missing=%.2f stall_steps=%.2f "
+        "unstalled=%.2f lost_ms=%.1f waited_ms=%.1f most_waited_ms=%.1f stalls=%d longest_ms=%.1f "
+        "stutters=%d stutter_ms=%.1f held_ms=%.1f\n",
+        r.measured, j.low, j.high, r.missing, r.stallSteps, j.unstalled, j.lostMs, waitedMs,
+        waits.mostMs, r.stalls, r.longestMs, r.stutters, r.stutterMs, r.heldMs);
     if (j.slowedIntoBounds) {
         std::printf("slowed into the bounds: %.2f steps a second, %.2f with the %.2f steps its %d "
                     "stalls cost given back (the longest %.1f ms), while the processes a frame "
                     "waits for waited %.1f ms for a CPU\n",
                     r.measured, j.unstalled, r.stallSteps, r.stalls, r.longestMs, waitedMs);
     }
-    const char* waits = "the processes a frame waits for waited for a CPU, or the host took it,";
+    const char* frameWaits = "the processes a frame waits for, counting what the host took,";
+    const char* waited = "the processes a frame waits for waited for a CPU, or the host took it,";
     switch (j.verdict) {
     case Verdict::within:
         std::printf("steps a second %s: %.2f\n", where.c_str(), r.measured);
@@ -192,14 +198,14 @@ int desktop(char** argv) {
                     where.c_str(), rate);
         break;
     case Verdict::stutter:
-        std::printf("%s %s, and %s %.1f ms of them\n", hitches(r).c_str(), where.c_str(), waits,
-                    waitedMs);
+        std::printf("%s %s, and of %s one waited %.1f ms at most\n", hitches(r).c_str(),
+                    where.c_str(), frameWaits, waits.mostMs);
         break;
     case Verdict::unexplained:
         std::printf("%.2f steps a second %s, slower than %d within 1%%: %.2f steps short, of which "
                     "the stalls explain %.2f, and %s %.1f ms of the %.1f ms that the missing "
                     "steps take\n",
-                    r.measured, where.c_str(), rate, r.missing, r.stallSteps, waits, waitedMs,
+                    r.measured, where.c_str(), rate, r.missing, r.stallSteps, waited, waitedMs,
                     j.lostMs);
         break;
     case Verdict::explained:
@@ -207,7 +213,7 @@ int desktop(char** argv) {
                     "stalls (the longest %.1f ms) cost %.2f steps after the passes made up, %s; "
                     "%s %.1f ms, the %.1f ms that the missing steps take and more\n",
                     r.measured, r.missing, r.stalls, r.longestMs, r.stallSteps, hitches(r).c_str(),
-                    waits, waitedMs, j.lostMs);
+                    waited, waitedMs, j.lostMs);
         break;
     case Verdict::untimed: std::printf("no steps to time %s\n", where.c_str()); break;
     }
@@ -217,7 +223,7 @@ int desktop(char** argv) {
 int page(char** argv) {
     const int rate = std::atoi(argv[0]);
     const double tolerance = std::atof(argv[1]);
-    const double waitedMs = std::atof(argv[2]);
+    const steprate::Waits waits{std::atof(argv[2]), std::atof(argv[3])};
     if (rate <= 0 || tolerance <= 0) {
         return usage();
     }
@@ -242,15 +248,15 @@ int page(char** argv) {
         windows.push_back(steprate::pageReading(presents[i], frames[i], rate));
     }
     const Reading r = steprate::together(windows);
-    const Judgement j = steprate::judge(r, rate, tolerance, waitedMs);
+    const Judgement j = steprate::judge(r, rate, tolerance, waits);
     const std::string within = format("%d a second within %.0f%%", rate, tolerance * 100);
     std::string heading;
     switch (j.verdict) {
     case Verdict::within: heading = within; break;
     case Verdict::fast: heading = "faster than " + within; break;
     case Verdict::stutter:
-        heading =
-            hitches(r) + format(", more than the %.1f ms the machine's waits explain", waitedMs);
+        heading = hitches(r) +
+                  format(", more than the %.1f ms the machine's waits explain", waits.mostMs);
         break;
     case Verdict::unexplained:
         heading = "slower than " + within + ", and the machine does not explain it";
@@ -264,7 +270,7 @@ int page(char** argv) {
                "missing steps take %.1f ms",
                r.measured, r.seconds, r.missing, r.stalls, r.longestMs, r.stallSteps, r.stutters,
                r.stutterMs, j.lostMs);
-    figures(r, j, waitedMs).text("heading", heading).text("detail", detail).print();
+    figures(r, j, waits).text("heading", heading).text("detail", detail).print();
     return statusOf(j.verdict);
 }
 
@@ -300,10 +306,10 @@ int gate(char** argv) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "desktop" && argc == 8) {
+    if (mode == "desktop" && argc == 9) {
         return desktop(argv + 2);
     }
-    if (mode == "page" && argc == 5) {
+    if (mode == "page" && argc == 6) {
         return page(argv + 2);
     }
     if (mode == "gate" && argc == 3) {

@@ -196,7 +196,8 @@ Reading together(const std::vector<Reading>& windows) {
     return sum;
 }
 
-Judgement judge(const Reading& reading, int rate, double tolerance, double waitedMs) {
+Judgement judge(const Reading& reading, int rate, double tolerance, const Waits& waits) {
+    const double waitedMs = waits.allMs;
     Judgement j;
     j.low = rate * (1 - tolerance);
     j.high = rate * (1 + tolerance);
@@ -206,7 +207,7 @@ Judgement judge(const Reading& reading, int rate, double tolerance, double waite
         j.verdict = Verdict::untimed;
     } else if (reading.measured > j.high) {
         j.verdict = Verdict::fast;
-    } else if (reading.stutters > 0 && waitedMs < reading.stutterMs) {
+    } else if (reading.stutters > 0 && waits.mostMs < reading.stutterMs) {
         j.verdict = Verdict::stutter;
     } else if (reading.measured >= j.low) {
         j.verdict = reading.stutters > 0 ? Verdict::explained : Verdict::within;

@@ -5,7 +5,11 @@
 // The machine can take steps away from the game, never add any:
 // - faster than the rate, beyond the tolerance: a fail, always;
 // - a present gap of more than two periods (a hitch a player sees) that the
-//   measured waits do not cover: a fail, as a missing step is;
+//   measured waits do not cover: a fail, as a missing step is. A hitch is
+//   one stretch of the game's clock, which one process kept waiting (the
+//   game, or one its frame waits for) or the host taking the CPU can
+//   explain, not the waits of every process over the whole window: the
+//   most one process waited, with the host's time, must cover them;
 // - within the tolerance: a pass, whatever the machine did (a skip when a
 //   hitch was there and the waits cover it);
 // - slower: a skip, with the figures, only when the stalls cost the steps
@@ -91,7 +95,14 @@ struct Judgement {
     bool slowedIntoBounds = false;
 };
 
-Judgement judge(const Reading& reading, int rate, double tolerance, double waitedMs);
+// How long the processes a frame waits for waited for a CPU over the window,
+// with the time the host took: all of them, and the most of one (ms).
+struct Waits {
+    double allMs = 0;
+    double mostMs = 0;
+};
+
+Judgement judge(const Reading& reading, int rate, double tolerance, const Waits& waits);
 
 const char* verdictName(Verdict verdict);
 

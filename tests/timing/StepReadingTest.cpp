@@ -77,7 +77,13 @@ struct DesktopRow {
     CostCheck cost;
     // Gaps of more than two periods.
     int stutters;
+    // The most one process waited, when not all the waits.
+    double mostMs = -1;
 };
+
+steprate::Waits waitsOf(double waitedMs, double mostMs) {
+    return {waitedMs, mostMs < 0 ? waitedMs : mostMs};
+}
 
 TEST(StepReading, DesktopPresentsOfThePacer) {
     const int fast = rate + 2;
@@ -164,6 +170,14 @@ TEST(StepReading, DesktopPresentsOfThePacer) {
          Verdict::stutter,
          allOfThem,
          1},
+        {"frozen 60 ms, many processes waited, none long",
+         rate,
+         {{1000, {60 / periodMs}}},
+         plenty,
+         Verdict::stutter,
+         allOfThem,
+         1,
+         40},
         {"frozen 60 ms, the waits cover it",
          rate,
          {{1000, {60 / periodMs}}},
@@ -174,7 +188,8 @@ TEST(StepReading, DesktopPresentsOfThePacer) {
     };
     for (const DesktopRow& row : rows) {
         const Reading r = pacedReading(row.pacerRate, row.stalls);
-        const steprate::Judgement j = steprate::judge(r, rate, 0.01, row.waitedMs);
+        const steprate::Judgement j =
+            steprate::judge(r, rate, 0.01, waitsOf(row.waitedMs, row.mostMs));
         SCOPED_TRACE(::testing::Message()
                      << row.name << ": " << r.measured << " steps/s, " << r.missing << " missing, "
                      << r.stalls << " stalls costing " << r.stallSteps << ", longest "
@@ -193,6 +208,7 @@ TEST(StepReading, VerdictAtItsBounds) {
     struct Row {
         double share, missing, stallSteps, stutterMs, waitedMs;
         Verdict want;
+        double mostMs = -1;
     };
     const std::vector<Row> rows = {
         {0.983, 3, 2.5, 0, 3 * periodMs + 1, Verdict::explained},
@@ -205,6 +221,10 @@ TEST(StepReading, VerdictAtItsBounds) {
         {0.989, 2, 0, 0, plenty, Verdict::unexplained},
         {1.0, 0, 0, 60, 59, Verdict::stutter},
         {1.0, 0, 0, 60, 60, Verdict::explained},
+        // A hitch is one stretch of time: the waits of many processes over
+        // the window do not explain it, the most of one must.
+        {1.0, 0, 0, 60, 200, Verdict::stutter, 59},
+        {1.0, 0, 0, 60, 200, Verdict::explained, 60},
         {0.983, 3, 3, 60, 55, Verdict::stutter},
     };
     for (const Row& row : rows) {
@@ -218,10 +238,11 @@ TEST(StepReading, VerdictAtItsBounds) {
         r.stutterMs = row.stutterMs;
         SCOPED_TRACE(::testing::Message() << row.share << " of the rate, " << row.missing
                                           << " missing, waits " << row.waitedMs);
-        EXPECT_EQ(steprate::verdictName(steprate::judge(r, rate, 0.01, row.waitedMs).verdict),
+        const steprate::Waits waits = waitsOf(row.waitedMs, row.mostMs);
+        EXPECT_EQ(steprate::verdictName(steprate::judge(r, rate, 0.01, waits).verdict),
                   std::string(steprate::verdictName(row.want)));
     }
-    EXPECT_EQ(steprate::judge(Reading{}, rate, 0.01, plenty).verdict, Verdict::untimed);
+    EXPECT_EQ(steprate::judge(Reading{}, rate, 0.01, {plenty, plenty}).verdict, Verdict::untimed);
 
     // Within the bounds only because its stalls slowed it: given back, the
     // steps they cost put it over; a planted fast copy is not passed then,
@@ -231,10 +252,11 @@ TEST(StepReading, VerdictAtItsBounds) {
     slowed.seconds = 3;
     slowed.measured = slowed.steps / slowed.seconds;
     slowed.stallSteps = 3;
-    EXPECT_TRUE(steprate::judge(slowed, rate, 0.01, 3 * periodMs).slowedIntoBounds);
-    EXPECT_FALSE(steprate::judge(slowed, rate, 0.01, 3 * periodMs - 1).slowedIntoBounds);
+    EXPECT_TRUE(steprate::judge(slowed, rate, 0.01, waitsOf(3 * periodMs, 0)).slowedIntoBounds);
+    EXPECT_FALSE(
+        steprate::judge(slowed, rate, 0.01, waitsOf(3 * periodMs - 1, 0)).slowedIntoBounds);
     slowed.stallSteps = 1;
-    EXPECT_FALSE(steprate::judge(slowed, rate, 0.01, plenty).slowedIntoBounds);
+    EXPECT_FALSE(steprate::judge(slowed, rate, 0.01, waitsOf(plenty, 0)).slowedIntoBounds);
 }
 
 std::vector<double> inMs(const std::vector<Uint64>& times) {
@@ -303,7 +325,7 @@ TEST(StepReading, PagePassesOfTheGate) {
         const Reading r = steprate::pageReading(
             inMs(simulated::gatedPasses(row.display, row.gateRate, start, length, frequency)),
             inMs(simulated::givenFrames(row.display, start, length, frequency)), rate);
-        const steprate::Judgement j = steprate::judge(r, rate, 0.01, row.waitedMs);
+        const steprate::Judgement j = steprate::judge(r, rate, 0.01, waitsOf(row.waitedMs, -1));
         SCOPED_TRACE(::testing::Message()
                      << row.name << ": " << r.measured << " steps/s, " << r.missing << " missing, "
                      << r.stalls << " stalls costing " << r.stallSteps << ", " << r.stutters
