@@ -93,8 +93,9 @@ endfunction()
 # gate, two steps a second fast or slow; a frame-rate header that drifted to
 # 55, the whole game slowed and agreeing with its own header (which the
 # tests once read, and so passed); a loop frozen 60 ms every 3 s, whose
-# steps the catch-up nearly makes up, a hitch a player sees all the same;
-# and a step one pixel longer.
+# steps the catch-up nearly makes up, a hitch a player sees all the same,
+# and one frozen 66 ms, past the catch-up (58.98 steps a second); and a step
+# one pixel longer.
 math(EXPR KESTRIVAL_PLANTED_FAST_RATE "${KESTRIVAL_FRAME_RATE} + 2")
 math(EXPR KESTRIVAL_PLANTED_SLOW_RATE "${KESTRIVAL_FRAME_RATE} - 2")
 math(EXPR KESTRIVAL_PLANTED_DRIFT_RATE "${KESTRIVAL_FRAME_RATE} - 5")
@@ -102,6 +103,7 @@ set(KESTRIVAL_PLANTED_PACER_SOURCE src/states/InGameState.cpp)
 set(KESTRIVAL_PLANTED_GATE_SOURCE src/platform/web/MainLoop.cpp)
 set(KESTRIVAL_PLANTED_LOOP_SOURCE src/platform/desktop/MainLoop.cpp)
 set(KESTRIVAL_PLANTED_FREEZE_MS 60)
+set(KESTRIVAL_PLANTED_LONG_FREEZE_MS 66)
 set(KESTRIVAL_PLANTED_STEP_SOURCE src/states/InGameState.cpp)
 set(KESTRIVAL_PLANTED_STEP_REGEX "(constexpr[ \t]+int32_t[ \t]+speed[ \t]*=[ \t]*)([0-9]+)")
 # One more than the step the sources give.
@@ -114,8 +116,8 @@ endfunction()
 _kestrival_planted_step_replacement(KESTRIVAL_PLANTED_STEP_REPLACEMENT)
 
 # The desktop's and Windows' planted games, kestrival_planted_rate (fast),
-# kestrival_planted_slow, kestrival_planted_drift, kestrival_planted_freeze
-# and kestrival_planted_step,
+# kestrival_planted_slow, kestrival_planted_drift, kestrival_planted_freeze,
+# kestrival_planted_freeze66 and kestrival_planted_step,
 # and what the step-rate test must say of each (KESTRIVAL_PLANTED_CAUGHT_rate
 # and so on).
 macro(kestrival_planted_desktop_games)
@@ -127,10 +129,12 @@ macro(kestrival_planted_desktop_games)
     ${KESTRIVAL_PLANTED_DRIFT_RATE})
   kestrival_planted_freeze_game(kestrival_planted_freeze ${KESTRIVAL_PLANTED_LOOP_SOURCE}
     ${KESTRIVAL_PLANTED_FREEZE_MS})
+  kestrival_planted_freeze_game(kestrival_planted_freeze66 ${KESTRIVAL_PLANTED_LOOP_SOURCE}
+    ${KESTRIVAL_PLANTED_LONG_FREEZE_MS})
   kestrival_planted_game(kestrival_planted_step ${KESTRIVAL_PLANTED_STEP_SOURCE}
     "${KESTRIVAL_PLANTED_STEP_REGEX}" "${KESTRIVAL_PLANTED_STEP_REPLACEMENT}")
 endmacro()
-set(KESTRIVAL_PLANTED_DESKTOP_FAULTS rate slow drift freeze step)
+set(KESTRIVAL_PLANTED_DESKTOP_FAULTS rate slow drift freeze freeze66 step)
 # Each is the line that shows the fault, with its figure: a rate that the
 # verdict put outside the bounds, hitches the machine's waits do not cover,
 # and a walk that moved, by a wrong step (a game that never presented, or
@@ -140,4 +144,5 @@ set(KESTRIVAL_PLANTED_CAUGHT_rate "${_planted_rate_line}, faster than ${KESTRIVA
 set(KESTRIVAL_PLANTED_CAUGHT_slow "${_planted_rate_line}, slower than ${KESTRIVAL_FRAME_RATE} within 1%: ")
 set(KESTRIVAL_PLANTED_CAUGHT_drift "${KESTRIVAL_PLANTED_CAUGHT_slow}")
 set(KESTRIVAL_PLANTED_CAUGHT_freeze "^FAIL: [1-9][0-9]* present gaps of more than two periods [(]the longest [0-9.]+ ms[)] held the game [1-9][0-9.]* ms beyond their periods on the field")
+set(KESTRIVAL_PLANTED_CAUGHT_freeze66 "${KESTRIVAL_PLANTED_CAUGHT_freeze}")
 set(KESTRIVAL_PLANTED_CAUGHT_step "^FAIL: the player moved [1-9][0-9]* pixels (between two screenshots|while the game took [0-9]+ to [0-9]+ steps): not 10 pixels a step")

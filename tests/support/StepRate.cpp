@@ -17,6 +17,7 @@
 // 77 a skip (the machine explains it); 2 when the input cannot be read.
 #include "StepReading.h"
 
+#include <array>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -35,9 +36,9 @@ using steprate::Verdict;
 class JsonLine {
 public:
     JsonLine& number(const char* key, double value) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.3f", value);
-        return field(key, text);
+        std::array<char, 64> text{};
+        std::snprintf(text.data(), text.size(), "%.3f", value);
+        return field(key, text.data());
     }
     JsonLine& count(const char* key, long value) { return field(key, std::to_string(value)); }
     JsonLine& flag(const char* key, bool value) { return field(key, value ? "true" : "false"); }
@@ -63,12 +64,12 @@ private:
 
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char* pattern, ...) {
-    char text[1024];
+    std::array<char, 1024> text{};
     va_list args;
     va_start(args, pattern);
-    std::vsnprintf(text, sizeof text, pattern, args);
+    std::vsnprintf(text.data(), text.size(), pattern, args);
     va_end(args);
-    return text;
+    return text.data();
 }
 
 JsonLine figures(const Reading& r, const Judgement& j, const steprate::Waits& waits) {
@@ -126,15 +127,14 @@ int desktop(char** argv) {
     const double waitedMs = waits.allMs;
     const std::string where = argv[6];
     std::ifstream log(path);
-    if (rate <= 0 || !log) {
+    if (rate <= 0 || !log.is_open()) {
         std::fprintf(stderr, "kestrival_step_rate: cannot read %s at %d steps a second\n",
                      path.c_str(), rate);
         return 2;
     }
     // Other lines (the Wine counter's own, a line cut off) are not presents.
     std::map<long, steprate::Present> presents;
-    std::string line;
-    while (std::getline(log, line)) {
+    for (std::string line; !std::getline(log, line).fail();) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
@@ -229,19 +229,18 @@ int page(char** argv) {
     }
     std::vector<std::vector<double>> presents;
     std::vector<std::vector<double>> frames;
-    std::string kind;
-    while (std::cin >> kind) {
-        double ms = 0;
+    for (std::string kind; !(std::cin >> kind).fail();) {
         if (kind == "window") {
             presents.emplace_back();
             frames.emplace_back();
-        } else if (presents.empty() || !(std::cin >> ms) ||
-                   (kind != "present" && kind != "frame")) {
+            continue;
+        }
+        double ms = 0;
+        if (presents.empty() || (std::cin >> ms).fail() || (kind != "present" && kind != "frame")) {
             std::fprintf(stderr, "kestrival_step_rate page: cannot read \"%s\"\n", kind.c_str());
             return 2;
-        } else {
-            (kind == "present" ? presents : frames).back().push_back(ms);
         }
+        (kind == "present" ? presents : frames).back().push_back(ms);
     }
     std::vector<Reading> windows;
     for (std::size_t i = 0; i < presents.size(); ++i) {
