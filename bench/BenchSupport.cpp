@@ -3,7 +3,12 @@
 #include "WindowSize.h"
 #include "assets/Assets.h"
 #include "platform/GameWindow.h"
+#include "states/EndingState.h"
 #include "states/InGameState.h"
+#include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
+
+#include "../tests/support/EachScreen.h"
 
 #include <SDL_ttf.h>
 
@@ -33,6 +38,26 @@ bool visible(const Opponent& o) {
 }
 
 } // namespace
+
+std::shared_ptr<GameState> screenToDraw(const std::string& name) {
+    StateRegistry screens = makeScreens();
+    const auto found = screens.find(name);
+    if (found == screens.end()) {
+        return nullptr;
+    }
+    mouseX = 350;
+    mouseY = 420;
+    score = 1234;
+    return found->second;
+}
+
+std::string screenChoices() {
+    std::string choices;
+    for (const std::string& name : screenNames()) {
+        choices += (choices.empty() ? "" : "|") + name;
+    }
+    return choices;
+}
 
 void prepareProcess() {
     // The figures are of the drawing alone, never of a display server.

@@ -5,11 +5,14 @@
 // assets, and fields full of opponents parked where the rules leave them.
 
 #include "entities/Opponent.h"
+#include "states/GameState.h"
 #include "timing/FrameRate.h"
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace bench {
@@ -46,6 +49,14 @@ private:
 // them would move, be removed or be visible, so a change of the movement
 // rules cannot silently turn the benchmark into something else.
 std::vector<Opponent> parkedOpponents(int count);
+
+// A fresh screen of the game's registry by its name, or null, in the scene
+// the figures are of: the pointer over the title's prompt and a four-digit
+// score for the game-over screen.
+std::shared_ptr<GameState> screenToDraw(const std::string& name);
+
+// The registry's screen names, for a usage line: "ending|game|main_menu".
+std::string screenChoices();
 
 // Resident memory of this process, from /proc/self/status, in KiB.
 long residentKiB();

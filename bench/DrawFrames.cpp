@@ -1,18 +1,18 @@
 // Draws an exact number of frames of one screen and nothing else, for
 // instruction counts that repeat from run to run:
 //   valgrind --tool=callgrind --toggle-collect='*State::render(*'
-//            bench/kestrival_frames field 200 100
+//            bench/kestrival_frames game 200 100
 //   callgrind_annotate --inclusive=yes callgrind.out.<pid>
 //
-//   kestrival_frames title|field|ending FRAMES [PARKED_OPPONENTS [HITBOXES]]
+//   kestrival_frames SCREEN FRAMES [PARKED_OPPONENTS [HITBOXES]]
+// SCREEN is a name of the game's registry (main_menu, game, ending); the
+// opponents and hitboxes are the field's.
 
 #include "BenchSupport.h"
 
 #include "../tests/support/InGameStateProbe.h"
 
-#include "states/EndingState.h"
 #include "states/InGameState.h"
-#include "states/MainMenuState.h"
 #include "timing/FramePacer.h"
 
 #include <cstdio>
@@ -22,9 +22,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(
-            stderr,
-            "usage: kestrival_frames title|field|ending FRAMES [PARKED_OPPONENTS [HITBOXES]]\n");
+        std::fprintf(stderr, "usage: kestrival_frames %s FRAMES [PARKED_OPPONENTS [HITBOXES]]\n",
+                     bench::screenChoices().c_str());
         return 2;
     }
     const std::string name = argv[1];
@@ -36,23 +35,16 @@ int main(int argc, char** argv) {
     bench::GameWindow window;
     FramePacer::setEnabled(false);
 
-    std::unique_ptr<GameState> screen;
-    if (name == "title") {
-        mouseX = 350;
-        mouseY = 420;
-        screen = std::make_unique<MainMenuState>();
-    } else if (name == "field") {
-        auto field = std::make_unique<InGameState>();
+    const std::shared_ptr<GameState> screen = bench::screenToDraw(name);
+    if (!screen) {
+        std::fprintf(stderr, "kestrival_frames: no screen called %s (%s)\n", name.c_str(),
+                     bench::screenChoices().c_str());
+        return 2;
+    }
+    if (auto* field = dynamic_cast<InGameState*>(screen.get())) {
         InGameStateProbe probe(*field);
         probe.opponents() = bench::parkedOpponents(parked);
         probe.showHitboxes() = hitboxes;
-        screen = std::move(field);
-    } else if (name == "ending") {
-        score = 1234;
-        screen = std::make_unique<EndingState>();
-    } else {
-        std::fprintf(stderr, "kestrival_frames: no screen called %s\n", name.c_str());
-        return 2;
     }
     for (long i = 0; i < frames; ++i) {
         // A long previous pass, so the title does not wait.

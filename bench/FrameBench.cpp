@@ -10,6 +10,7 @@
 
 #include "BenchSupport.h"
 #include "FloorFrame.h"
+#include "OwnBackground.h"
 
 #include "../tests/support/InGameStateProbe.h"
 
@@ -26,11 +27,13 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <benchmark/benchmark.h>
+#include <spng.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -85,6 +88,43 @@ void endingFrame(benchmark::State& state) {
     score = 1234; // four digits, a game of two minutes
     for (auto _ : state) {
         ending.render(renderer, bench::pacedPassMs);
+    }
+}
+
+// A player's own 700x500 background, RGB and RGBA (OwnBackground.h): the
+// field with it, and one decode of the file by libspng alone, which the
+// frame should cost little more than.
+bench::OwnBackground ownBackgrounds[2];
+
+void ownField(benchmark::State& state, int kind) {
+    char here[4096] = "";
+    if (getcwd(here, sizeof here) == nullptr || chdir(ownBackgrounds[kind].folder.c_str()) != 0) {
+        state.SkipWithError("cannot enter the own background's folder");
+        return;
+    }
+    InGameState field;
+    for (auto _ : state) {
+        field.render(renderer, bench::pacedPassMs);
+    }
+    if (chdir(here) != 0) {
+        std::perror("kestrival_bench: chdir back");
+    }
+}
+
+void ownDecode(benchmark::State& state, int kind) {
+    const std::vector<uint8_t>& bytes = ownBackgrounds[kind].bytes;
+    std::vector<uint8_t> rgba;
+    for (auto _ : state) {
+        spng_ctx* context = spng_ctx_new(0);
+        spng_set_png_buffer(context, bytes.data(), bytes.size());
+        size_t size = 0;
+        spng_decoded_image_size(context, SPNG_FMT_RGBA8, &size);
+        rgba.resize(size);
+        if (spng_decode_image(context, rgba.data(), size, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0) {
+            state.SkipWithError("libspng cannot decode the own background");
+        }
+        spng_ctx_free(context);
+        benchmark::DoNotOptimize(rgba.data());
     }
 }
 
@@ -178,6 +218,10 @@ void registerAll() {
     }
     field->Args({100, 0, 1});
     frame(RegisterBenchmark("ending", endingFrame));
+    frame(RegisterBenchmark("own/rgb/field", ownField, 0));
+    frame(RegisterBenchmark("own/rgb/decode", ownDecode, 0));
+    frame(RegisterBenchmark("own/rgba/field", ownField, 1));
+    frame(RegisterBenchmark("own/rgba/decode", ownDecode, 1));
 
     // Each where the game draws it; the opponent off the field's right edge.
     const auto part = [&frame](const char* name, const Picture& shown, int x, int y) {
@@ -275,6 +319,17 @@ void printSummary(const std::map<std::string, double>& ms) {
         verdict("game over", ms.at("ending"), 2 * clear + ms.at("part/gameover_text"),
                 "2 x clear floor + its two lines");
     }
+    for (const char* kind : {"rgb", "rgba"}) {
+        const std::string field = std::string("own/") + kind + "/field";
+        const std::string decode = std::string("own/") + kind + "/decode";
+        if (copy > 0 && has(ms, field.c_str()) && has(ms, decode.c_str())) {
+            const std::string what = std::string("field, a player's 700x500 ") + kind;
+            verdict(what.c_str(), ms.at(field), 1.2 * ms.at(decode) + copy,
+                    "1.2 x one decode + opaque-copy floor");
+            std::printf("  %-44s %7.2fx one decode\n", "  its frame past the floor",
+                        (ms.at(field) - copy) / ms.at(decode));
+        }
+    }
 }
 
 // What each picture costs to draw depends on its size and on whether the
@@ -355,6 +410,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    ownBackgrounds[0] = bench::makeOwnBackground(false);
+    ownBackgrounds[1] = bench::makeOwnBackground(true);
     registerAll();
     std::printf("Video driver: %s; renderer: software; SDL %d.%d.%d\n", SDL_GetCurrentVideoDriver(),
                 SDL_MAJOR_VERSION, SDL_MINOR_VERSION, SDL_PATCHLEVEL);
@@ -362,6 +419,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     printSummary(reporter.medians);
     printArt();
+    for (const bench::OwnBackground& own : ownBackgrounds) {
+        std::printf("  a player's background: %zu bytes (%s)\n", own.bytes.size(),
+                    &own == &ownBackgrounds[0] ? "RGB" : "RGBA");
+        std::error_code error;
+        std::filesystem::remove_all(own.folder, error);
+    }
     benchmark::Shutdown();
     return 0;
 }

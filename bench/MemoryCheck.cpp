@@ -3,17 +3,17 @@
 //
 //   kestrival_memory                       100,000 frames of each screen, then
 //                                          100,000 parked opponents
-//   kestrival_memory frames N [screen...]  screens: title field ending
+//   kestrival_memory frames N [screen...]  screens: the registry's names
+//                                          (main_menu game ending)
 //   kestrival_memory opponents N
 // Exit status 1 when a figure misses its target.
 
 #include "BenchSupport.h"
 
+#include "../tests/support/EachScreen.h"
 #include "../tests/support/InGameStateProbe.h"
 
-#include "states/EndingState.h"
 #include "states/InGameState.h"
-#include "states/MainMenuState.h"
 #include "timing/FramePacer.h"
 
 #include <cstdio>
@@ -32,26 +32,13 @@ constexpr double perOpponentLimit = 64.0;
 // fontconfig); what matters is what comes after them.
 constexpr long warmUpFrames = 1000;
 
-std::unique_ptr<GameState> makeScreen(const std::string& name) {
-    if (name == "title") {
-        return std::make_unique<MainMenuState>();
-    }
-    if (name == "field") {
-        return std::make_unique<InGameState>();
-    }
-    if (name == "ending") {
-        score = 1234;
-        return std::make_unique<EndingState>();
-    }
-    return nullptr;
-}
-
 // Draws frames of one screen as the game does, with no opponents; reports
 // resident memory after the warm-up and at the end, and the highest seen.
 bool checkFrames(SDL_Renderer* renderer, const std::string& name, long frames) {
-    std::unique_ptr<GameState> screen = makeScreen(name);
+    const std::shared_ptr<GameState> screen = bench::screenToDraw(name);
     if (!screen) {
-        std::fprintf(stderr, "kestrival_memory: no screen called %s\n", name.c_str());
+        std::fprintf(stderr, "kestrival_memory: no screen called %s (%s)\n", name.c_str(),
+                     bench::screenChoices().c_str());
         return false;
     }
     for (long i = 0; i < warmUpFrames; ++i) {
@@ -73,7 +60,7 @@ bool checkFrames(SDL_Renderer* renderer, const std::string& name, long frames) {
     const long heapGrowth = static_cast<long>(bench::heapInUse()) - static_cast<long>(heapStart);
     const long growth = highest - start;
     const bool met = growth <= flatLimitKiB;
-    std::printf("%-7s %ld frames: VmRSS %ld KiB after %ld warm-up frames, %ld KiB at the end, "
+    std::printf("%-9s %ld frames: VmRSS %ld KiB after %ld warm-up frames, %ld KiB at the end, "
                 "%ld KiB at most (+%ld KiB); heap %+ld bytes: %s\n",
                 name.c_str(), frames, start, warmUpFrames, end, highest, growth, heapGrowth,
                 met ? "flat within 1 MiB" : "MISSED: grew by more than 1 MiB");
@@ -142,7 +129,7 @@ int main(int argc, char** argv) {
         const long frames = parseCount(argv[2]);
         std::vector<std::string> screens(argv + 3, argv + argc);
         if (screens.empty()) {
-            screens = {"title", "field", "ending"};
+            screens = screenNames();
         }
         for (const std::string& name : screens) {
             met = checkFrames(renderer, name, frames) && met;
@@ -152,14 +139,14 @@ int main(int argc, char** argv) {
         met = checkOpponents(renderer, count, false) && met;
         met = checkOpponents(renderer, count, true) && met;
     } else if (mode == "all" && argc == 1) {
-        for (const char* name : {"title", "field", "ending"}) {
+        for (const std::string& name : screenNames()) {
             met = checkFrames(renderer, name, 100000) && met;
         }
         met = checkOpponents(renderer, 100000, false) && met;
         met = checkOpponents(renderer, 100000, true) && met;
     } else {
-        std::fprintf(stderr,
-                     "usage: kestrival_memory [frames N [title|field|ending...] | opponents N]\n");
+        std::fprintf(stderr, "usage: kestrival_memory [frames N [%s...] | opponents N]\n",
+                     bench::screenChoices().c_str());
         return 2;
     }
     return met ? 0 : 1;

@@ -11,7 +11,12 @@
 #   KESTRIVAL_PLATFORM_SOURCES        those files, built into kestrival_core (the files of
 #                                     src/platform/ itself, which every platform takes,
 #                                     the top level lists)
-#   KESTRIVAL_SDL_LIBS                SDL2, SDL2_image and SDL2_ttf as it links them
+#   KESTRIVAL_SDL_LIBS                SDL2 and SDL2_ttf (and SDL2_image where the game
+#                                     still links it) as it links them
+#   KESTRIVAL_SDL_IMAGE_LIBS          SDL2_image, for the tests and benchmarks that read
+#                                     pictures with it; may be empty when
+#                                     KESTRIVAL_SDL_LIBS has it
+#   KESTRIVAL_PNG_LIBS                libspng as it links it
 #   KESTRIVAL_PROGRAMS_ARE_PAGES      whether a program is built as a web page
 #   KESTRIVAL_HARDEN_BY_DEFAULT       whether an optimised build without sanitizers has
 #                                     Debian's hardening unless told otherwise
@@ -60,6 +65,8 @@ endfunction()
 macro(kestrival_platform_tests)
 endmacro()
 function(kestrival_platform_gtest target labels_var filter_var)
+endfunction()
+function(kestrival_platform_test_tool target)
 endfunction()
 
 set(KESTRIVAL_PROGRAMS_ARE_PAGES OFF)

@@ -17,7 +17,7 @@ void drawTexture(SDL_Renderer* renderer, SDL_Texture* texture, int x, int y, int
     SDL_RenderCopy(renderer, texture, &src, &dist);
 }
 
-void drawText(SDL_Renderer* renderer, TTF_Font* font, std::string text, int x, int y,
+void drawText(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, int x, int y,
               SDL_Color color) {
     // Measured first: a font whose glyphs are huge would make the text's
     // surface take gigabytes, where the game's lines are a few hundred

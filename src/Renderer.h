@@ -9,7 +9,7 @@
 void drawTexture(SDL_Renderer* renderer, SDL_Texture* texture, int x, int y, int w, int h);
 
 // Draws one line of text at its natural size, top-left corner at (x, y).
-void drawText(SDL_Renderer* renderer, TTF_Font* font, std::string text, int x, int y,
+void drawText(SDL_Renderer* renderer, TTF_Font* font, const std::string& text, int x, int y,
               SDL_Color color);
 
 // Plots a one-pixel circle outline in the renderer's current draw colour.

@@ -126,6 +126,13 @@ set(KESTRIVAL_TEST_FOLDERS loop timing render screens field web)
 set(KESTRIVAL_TEST_HAS_THREADS OFF) # a page has one thread
 set(KESTRIVAL_TEST_BUILDS_GTEST ON)
 
+# A test's tool that runs under node on the real file system, from the
+# process's environment (the frame checker of tests/support/frames/).
+function(kestrival_platform_test_tool target)
+  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
+    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/tests/web/node-environment.js")
+endfunction()
+
 # A GoogleTest program under node: the real file system, the process's
 # environment (SDL_VIDEODRIVER), and the exit status of main as node's; every
 # test labelled web. Tests that read the program's standard error through
@@ -133,8 +140,7 @@ set(KESTRIVAL_TEST_BUILDS_GTEST ON)
 # writes it past the descriptors: a folder lists them in
 # KESTRIVAL_NOT_UNDER_NODE.
 function(kestrival_platform_gtest target labels_var filter_var)
-  target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1
-    "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/tests/web/node-environment.js")
+  kestrival_platform_test_tool(${target})
   set(${labels_var} LABELS web PARENT_SCOPE)
   if(KESTRIVAL_NOT_UNDER_NODE)
     list(JOIN KESTRIVAL_NOT_UNDER_NODE ":" left_out)

@@ -84,6 +84,41 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "${COPYRIGHT}"
 
 !insertmacro MUI_LANGUAGE "English"
 
+; A silent install goes into the folder /D= names or nowhere. The installer
+; reads /D= only unquoted, after a space, to the end of the line, and a
+; shell quotes a folder whose name holds spaces; where the folder's drive
+; does not exist it has fallen back to its default folder before this runs.
+; Either would install elsewhere with status 0: it ends at once with status
+; 2 instead. The line is read as Windows gave it, since the installer cuts
+; an unquoted /D= off its own copy ($CMDLINE).
+Function .onInit
+  IfSilent 0 done
+  System::Call 'kernel32::GetCommandLineW() w .r4'
+  StrLen $1 $4
+  StrCpy $0 0
+find:
+  IntCmp $0 $1 done 0 done
+  StrCpy $2 $4 3 $0
+  StrCmp $2 "/D=" found
+  IntOp $0 $0 + 1
+  Goto find
+found:
+  IntOp $2 $0 - 1
+  StrCpy $2 $4 1 $2
+  StrCmp $2 " " 0 refuse
+  IntOp $0 $0 + 3
+  StrCpy $2 $4 "" $0
+  ; The installer drops a closing backslash.
+  StrCpy $3 $2 1 -1
+  StrCmp $3 "\" 0 +2
+    StrCpy $2 $2 -1
+  StrCmp $2 $INSTDIR done refuse
+refuse:
+  SetErrorLevel 2
+  Quit
+done:
+FunctionEnd
+
 ; An earlier copy's own uninstaller knows its files: it runs in place and
 ; waits (_?=), removing them, its shortcut and its entry, and leaving what
 ; the player added. Then no file of an older version stays behind, and the

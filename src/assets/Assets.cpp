@@ -2,12 +2,9 @@
 
 #include "ErrorLine.h"
 #include "assets/FontCheck.h"
-#include "assets/PaletteTexture.h"
-#include "assets/PngCheck.h"
-#include "assets/PngForDecoder.h"
+#include "assets/PictureTexture.h"
+#include "assets/PngDecode.h"
 #include "assets/RegularFile.h"
-
-#include <SDL_image.h>
 
 #include <cstdint>
 #include <cstring>
@@ -27,7 +24,7 @@ void reportOnce(const char* path, const char* reason) {
 
 // The game's files are a few kilobytes; this is far above that and still
 // keeps a hostile file from being read whole into memory every frame.
-constexpr uint64_t maxAssetFileBytes = 16 * 1024 * 1024;
+constexpr uint64_t maxAssetFileBytes = uint64_t{16} * 1024 * 1024;
 
 // SDL 2 has no call that hands a memory stream's buffer back, and a stream
 // of our own would repeat SDL's reads and seeks, so the close frees the
@@ -51,6 +48,8 @@ SDL_RWops* streamOwningCopyOf(const std::vector<uint8_t>& bytes) {
         SDL_free(copy);
         return nullptr;
     }
+    // The stream holds the copy from here on and frees it when it is closed.
+    // NOLINTNEXTLINE(clang-analyzer-unix.Malloc)
     stream->close = closeAndFreeMemory;
     return stream;
 }
@@ -63,26 +62,20 @@ TexturePtr loadTexture(SDL_Renderer* renderer, const char* path) {
 
 TexturePtr loadTexture(SDL_Renderer* renderer, const char* path, int drawW, int drawH) {
     std::vector<uint8_t> bytes;
-    CheckedPng picture;
+    DecodedPng picture;
     std::string problem = readRegularFile(path, maxAssetFileBytes, bytes);
     if (problem.empty()) {
-        problem = checkPng(bytes, picture);
+        problem = decodePng(bytes, picture);
+    }
+    TexturePtr texture;
+    if (problem.empty()) {
+        texture = pictureTexture(renderer, picture, drawW, drawH);
+        if (!texture) {
+            problem = SDL_GetError();
+        }
     }
     if (!problem.empty()) {
         reportOnce(path, problem.c_str());
-        return nullptr;
-    }
-    // Palette pictures, all of the game's, go straight into their texture;
-    // the decoder takes any other kind.
-    TexturePtr texture = paletteTexture(renderer, picture, drawW, drawH);
-    if (texture) {
-        return texture;
-    }
-    const std::vector<uint8_t> forDecoder = pngForDecoder(bytes, picture);
-    SDL_RWops* memory = SDL_RWFromConstMem(forDecoder.data(), static_cast<int>(forDecoder.size()));
-    texture.reset(IMG_LoadTexture_RW(renderer, memory, 1));
-    if (!texture) {
-        reportOnce(path, IMG_GetError());
     }
     return texture;
 }

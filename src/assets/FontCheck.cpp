@@ -60,7 +60,7 @@ std::string checkMetrics(ByteRange head, ByteRange hhea, ByteRange hmtx) {
         return "damaged font (bad units per em)";
     }
     for (int i = 0; i < 4; ++i) {
-        if (!withinEms(readSigned16(head.data() + 36 + 2 * i), unitsPerEm)) {
+        if (!withinEms(readSigned16(head.data() + 36 + 2 * static_cast<size_t>(i)), unitsPerEm)) {
             return "damaged font (glyphs too large)";
         }
     }
@@ -101,7 +101,9 @@ std::string checkFont(const std::vector<uint8_t>& bytes) {
         return "damaged font (bad table directory)";
     }
     const char* needed[] = {"cmap", "glyf", "head", "hhea", "hmtx", "loca", "maxp"};
+    constexpr unsigned outlines = 1u << 1 | 1u << 5; // glyf and loca
     unsigned found = 0;
+    bool colourBitmaps = false;
     ByteRange head;
     ByteRange hhea;
     ByteRange hmtx;
@@ -133,8 +135,15 @@ std::string checkFont(const std::vector<uint8_t>& bytes) {
                 found |= 1u << k;
             }
         }
+        colourBitmaps |= std::memcmp(record, "CBDT", 4) == 0 || std::memcmp(record, "sbix", 4) == 0;
     }
-    if (found != (1u << (sizeof needed / sizeof needed[0])) - 1u) {
+    const unsigned all = (1u << (sizeof needed / sizeof needed[0])) - 1u;
+    // Such a font is whole, but its glyphs are pictures of a few fixed
+    // sizes: the font library cannot draw them at the game's.
+    if ((found & outlines) != outlines && (found | outlines) == all && colourBitmaps) {
+        return "a colour-bitmap font without outlines, which has nothing to draw text with";
+    }
+    if (found != all) {
         return "damaged font (a table is missing)";
     }
     return checkMetrics(head, hhea, hmtx);

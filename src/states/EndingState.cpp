@@ -3,6 +3,7 @@
 #include "CurrentScore.h"
 #include "Renderer.h"
 #include "assets/Assets.h"
+#include "states/ScreenRegistry.h"
 #include "timing/FramePacer.h"
 #include "timing/FrameRate.h"
 
@@ -20,7 +21,7 @@ void EndingState::init() {
 
 void EndingState::handleEvents(SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        changeRoom("exit");
+        changeRoom(screenName::exit);
     }
 }
 

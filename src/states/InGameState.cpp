@@ -5,6 +5,7 @@
 #include "Renderer.h"
 #include "WindowSize.h"
 #include "assets/Assets.h"
+#include "states/ScreenRegistry.h"
 #include "timing/FramePacer.h"
 #include "timing/FrameRate.h"
 
@@ -67,7 +68,7 @@ void InGameState::init() {
 
 void InGameState::handleEvents(SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        changeRoom("main_menu");
+        changeRoom(screenName::title);
     }
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) {
         return;
@@ -110,16 +111,16 @@ void InGameState::update() {
     if (keys[3]) player.moveX(speed);
 }
 
-SDL_Rect InGameState::getPlayerHitbox(const Player& player) const {
+SDL_Rect InGameState::getPlayerHitbox(const Player& player) {
     return SDL_Rect{player.x + playerInset, player.y + playerInset, spriteW - 2 * playerInset,
                     spriteH - 2 * playerInset};
 }
 
-SDL_Rect InGameState::getOpponentHitbox(const Opponent& opponent) const {
+SDL_Rect InGameState::getOpponentHitbox(const Opponent& opponent) {
     return SDL_Rect{opponent.x, opponent.y, spriteW, spriteH};
 }
 
-SDL_Rect InGameState::getItemHitbox(const Item& item) const {
+SDL_Rect InGameState::getItemHitbox(const Item& item) {
     return SDL_Rect{item.x, item.y, itemSize, itemSize};
 }
 
@@ -134,7 +135,7 @@ void InGameState::checkCollision() {
             if (player.health > 1) {
                 player.health -= 1;
             } else {
-                changeRoom("ending");
+                changeRoom(screenName::gameOver);
             }
             opponents.erase(opponents.begin() + static_cast<std::ptrdiff_t>(index));
         }

@@ -54,9 +54,9 @@ public:
     void update() override;
     void render(SDL_Renderer* renderer, double deltaTime) override;
 
-    SDL_Rect getPlayerHitbox(const Player& player) const;
-    SDL_Rect getOpponentHitbox(const Opponent& opponent) const;
-    SDL_Rect getItemHitbox(const Item& item) const;
+    static SDL_Rect getPlayerHitbox(const Player& player);
+    static SDL_Rect getOpponentHitbox(const Opponent& opponent);
+    static SDL_Rect getItemHitbox(const Item& item);
     void spawnItem(Type type);
     void createOpponent();
     void checkCollision();

@@ -3,6 +3,7 @@
 #include "PictureTable.h"
 #include "Renderer.h"
 #include "assets/Assets.h"
+#include "states/ScreenRegistry.h"
 #include "timing/FramePacer.h"
 
 #include <cstdlib>
@@ -33,10 +34,10 @@ void MainMenuState::init() {
 
 void MainMenuState::handleEvents(SDL_Event& event) {
     if (event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE) {
-        changeRoom("exit");
+        changeRoom(screenName::exit);
     }
     if (event.type == SDL_MOUSEBUTTONDOWN) {
-        changeRoom("game");
+        changeRoom(screenName::field);
     }
     if (event.type == SDL_MOUSEMOTION) {
         mouseX = event.motion.x;

@@ -11,3 +11,11 @@ StateRegistry makeScreens() {
     states[screenName::gameOver] = std::make_shared<EndingState>();
     return states;
 }
+
+std::unordered_map<std::string, std::vector<std::string>> screenExits() {
+    return {
+        {screenName::title, {screenName::field, screenName::exit}},
+        {screenName::field, {screenName::title, screenName::gameOver}},
+        {screenName::gameOver, {screenName::exit}},
+    };
+}

@@ -16,7 +16,7 @@ source "$(dirname "$0")/../support/window-test.sh"
 start_on_title
 
 click_window
-retry 10 field_shown || fail "a click did not replace the black title with the field"
+retry 10 field_shown || fail "a click did not replace the black title with the field: $FIELD_PROBLEM"
 ! red_outline_x "$LAST_SHOT" $PLAYER_HITBOX_TOP 40 56 >/dev/null ||
   fail "the hitbox outline is drawn before H was pressed"
 
@@ -39,7 +39,8 @@ press Escape
 retry 10 title_shown || fail "Escape on the field did not bring back the title screen: $TITLE_PROBLEM"
 
 click_window
-retry 10 field_shown || fail "a click on the title screen did not resume the field"
+retry 10 field_shown $((moved_x - 20)) 40 hitboxes ||
+  fail "a click on the title screen did not resume the field where it was: $FIELD_PROBLEM"
 retry 10 find_player_outline || fail "no outline after resuming"
 [ "$OUTLINE_X" -eq "$moved_x" ] || fail "resumed with the outline at x $OUTLINE_X, left at $moved_x"
 

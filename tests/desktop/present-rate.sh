@@ -133,7 +133,7 @@ timed_pids() {
 }
 retry 10 title_shown || fail "the title screen did not appear: $TITLE_PROBLEM"
 click_window
-retry 10 field_shown || fail "a click did not start the playing field"
+retry 10 field_lit || fail "a click did not start the playing field"
 press h
 retry 10 find_player_outline || fail "no outline after H"
 
@@ -154,7 +154,7 @@ last=$COUNT last_ns=$PRESENT_NS last_host=$EPOCHREALTIME
 cpu_wait_measure "while the steps were counted" ||
   [ $? -eq 1 ] || fail "cannot read how long the game waited for a CPU"
 game_key keyup d
-field_shown || fail "the field did not last the counted window (three hits ended the game?)"
+field_lit || fail "the field did not last the counted window (three hits ended the game?)"
 echo "$CPU_WAIT_FIGURES"
 printf '  %s\n' "${CPU_WAIT_EACH%$'\n'}" | head -n 12
 

@@ -18,7 +18,7 @@ case $SCREEN in
   title) ;;
   field | ending)
     click_window
-    retry 10 field_shown || fail "a click did not start the playing field"
+    retry 10 field_shown || fail "a click did not start the playing field: $FIELD_PROBLEM"
     ;;
   *) fail "unknown screen $SCREEN" ;;
 esac
@@ -35,7 +35,8 @@ if [ "$SCREEN" = ending ]; then
   start=$SECONDS
   until game_over_shown; do
     kill -0 "$GAME_PID" 2>/dev/null || fail "the game ended by itself"
-    [ $((SECONDS - start)) -lt 240 ] || fail "no game over after 240 s in the middle of the field"
+    [ $((SECONDS - start)) -lt 240 ] ||
+      fail "no game over after 240 s in the middle of the field: $GAME_OVER_PROBLEM"
     sleep 1
   done
   echo "game over after $((SECONDS - start)) s in the middle of the field"

@@ -1,25 +1,23 @@
 // Feeds the game's asset loader files made from the fuzzer's bytes: each
 // input is written to a file, loaded as a picture and drawn, and opened as
 // the font with the screens' lines drawn at the game's size. Aborts when
-// anything but one line of the game's own reaches stderr, when a picture the
-// check accepts fails to decode, or when the two decoders the game's builds
-// use (libpng through SDL2_image here, stb_image elsewhere) disagree about
-// its pixels, or when the rows the check hands to the texture path are not
-// those pixels; the sanitizers abort on the rest.
+// anything but one line of the game's own reaches stderr, when the loader and
+// the decode disagree about a picture, or when a picture the decode accepts
+// comes out in other pixels than stb_image, the tests' reference decoder,
+// gives it; the sanitizers abort on the rest.
 
 #include "AssetMutator.h"
 #include "Canvas.h"
+#include "PngEncoder.h"
+#include "ReferenceDecode.h"
 
 #include "Renderer.h"
 #include "assets/Assets.h"
-#include "assets/PngCheck.h"
-#include "assets/PngForDecoder.h"
+#include "assets/PngDecode.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 #include <sanitizer/common_interface_defs.h>
-#include <stb/stb_image.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -133,77 +131,51 @@ int linesAbout(const std::string& written, const std::string& path) {
     return count;
 }
 
-// Where the rows the check kept, looked up in the palette, differ from the
-// decoder's RGBA pixels; empty when they do not.
-std::string keptRowsProblem(const CheckedPng& picture, const uint8_t* decoded) {
-    const size_t pixels = size_t{picture.width} * picture.height;
-    if (picture.rows.size() != pixels) {
-        return "the kept rows are not one index a pixel";
-    }
-    for (size_t i = 0; i < pixels; ++i) {
-        const size_t entry = picture.rows[i];
-        if (3 * entry + 3 > picture.palette.size()) {
-            return "a kept index past the palette at pixel " + std::to_string(i);
-        }
-        const uint8_t alpha =
-            entry < picture.transparency.size() ? picture.transparency[entry] : 255;
-        const uint8_t* want = decoded + 4 * i;
-        if (alpha != want[3] ||
-            (alpha != 0 && std::memcmp(&picture.palette[3 * entry], want, 3) != 0)) {
-            return "the kept rows and the decoder disagree at (" +
-                   std::to_string(i % picture.width) + ", " + std::to_string(i / picture.width) +
-                   ")";
-        }
-    }
-    return "";
-}
-
-// A picture the check accepts: both decoders take it and see the same pixels,
-// and where the check kept its rows they hold those pixels too.
-void compareDecoders(const CheckedPng& picture, const std::vector<uint8_t>& checked) {
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* stb = stbi_load_from_memory(checked.data(), static_cast<int>(checked.size()), &width,
-                                         &height, &channels, 4);
-    if (stb == nullptr) {
-        fail(std::string("stb_image refuses an accepted picture: ") + stbi_failure_reason());
-    }
-    SDL_Surface* decoded =
-        IMG_Load_RW(SDL_RWFromConstMem(checked.data(), static_cast<int>(checked.size())), 1);
-    SDL_Surface* rgba =
-        decoded != nullptr ? SDL_ConvertSurfaceFormat(decoded, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
-    SDL_FreeSurface(decoded);
-    if (rgba == nullptr) {
-        stbi_image_free(stb);
-        fail(std::string("SDL2_image refuses an accepted picture: ") + IMG_GetError());
-    }
-    std::string problem;
-    if (rgba->w != width || rgba->h != height) {
-        problem = "the decoders disagree about the size";
-    } else if (static_cast<uint32_t>(width) != picture.width ||
-               static_cast<uint32_t>(height) != picture.height) {
-        problem = "the check and the decoders disagree about the size";
-    } else if (!picture.rows.empty()) {
-        problem = keptRowsProblem(picture, stb);
-    }
-    for (int y = 0; y < height && problem.empty(); ++y) {
-        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
-        const uint8_t* expected = stb + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width && problem.empty(); ++x) {
-            const uint8_t* p = row + x * 4;
-            const uint8_t* q = expected + x * 4;
-            // Wholly transparent pixels may keep any colour.
-            if (p[3] != q[3] || (p[3] != 0 && std::memcmp(p, q, 3) != 0)) {
-                problem = "the decoders disagree at (" + std::to_string(x) + ", " +
-                          std::to_string(y) + ")";
+// Whether a grey or colour picture's transparent colour has a sample past
+// what its depth can hold: the format gives it no meaning, libspng matches
+// no pixel with it and stb_image masks it to the depth.
+bool transparentColourPastTheDepth(const std::vector<uint8_t>& bytes) {
+    uint32_t most = 0xffff;
+    for (const png::Bytes& chunk : png::chunksOf(bytes)) {
+        const png::Bytes data = png::dataOf(chunk);
+        if (png::typeOf(chunk) == "IHDR" && data.size() == 13) {
+            most = data[8] < 16 ? (1u << data[8]) - 1u : 0xffffu;
+            if (data[9] != 0 && data[9] != 2) {
+                return false;
+            }
+        } else if (png::typeOf(chunk) == "tRNS") {
+            for (size_t i = 0; i + 1 < data.size(); i += 2) {
+                if (((uint32_t{data[i]} << 8) | data[i + 1]) > most) {
+                    return true;
+                }
             }
         }
     }
-    SDL_FreeSurface(rgba);
-    stbi_image_free(stb);
-    if (!problem.empty()) {
-        fail(problem);
+    return false;
+}
+
+// A picture the decode accepts: where stb_image reads it too, both see the
+// same pixels. stb_image refuses some flaws libspng passes over (a tRNS out
+// of shape), and those it cannot hold against anything.
+void compareWithReference(const DecodedPng& picture, const std::vector<uint8_t>& bytes) {
+    ReferencePicture reference;
+    if (transparentColourPastTheDepth(bytes) || !referenceDecode(bytes, reference)) {
+        return;
+    }
+    if (static_cast<uint32_t>(reference.width) != picture.width ||
+        static_cast<uint32_t>(reference.height) != picture.height) {
+        fail("the decode and stb_image disagree about the size");
+    }
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+        const uint32_t p = picture.pixels[i];
+        const uint8_t* q = &reference.rgba[4 * i];
+        const uint8_t mine[4] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                                 static_cast<uint8_t>(p), static_cast<uint8_t>(p >> 24)};
+        // Wholly transparent pixels may keep any colour.
+        if (mine[3] != q[3] || (q[3] != 0 && std::memcmp(mine, q, 3) != 0)) {
+            fail("the decode and stb_image disagree at (" + std::to_string(i % picture.width) +
+                 ", " + std::to_string(i / picture.width) + ")");
+        }
     }
 }
 
@@ -249,10 +221,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const bool pictureLoaded = drawPicture();
     const bool fontOpened = drawLines();
     const std::vector<uint8_t> bytes(data, data + size);
-    CheckedPng picture;
-    const bool accepted = checkPng(bytes, picture).empty();
+    DecodedPng picture;
+    const bool accepted = decodePng(bytes, picture).empty();
     if (accepted) {
-        compareDecoders(picture, pngForDecoder(bytes, picture));
+        compareWithReference(picture, bytes);
     }
     const std::string written = finishCapture();
     unlink(picturePath.c_str());

@@ -1,5 +1,8 @@
 #include "AssetMutator.h"
 
+#include "PngEncoder.h"
+#include "assets/BigEndian.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,16 +20,8 @@ constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 // inflate to a few kilobytes, and a bigger one only slows the fuzzer down.
 constexpr size_t maxRawBytes = 1 << 20;
 
-uint32_t readBigEndian32(const uint8_t* p) {
-    return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
-void writeBigEndian32(uint8_t* p, uint32_t value) {
-    p[0] = static_cast<uint8_t>(value >> 24);
-    p[1] = static_cast<uint8_t>(value >> 16);
-    p[2] = static_cast<uint8_t>(value >> 8);
-    p[3] = static_cast<uint8_t>(value);
-}
+using bigendian::read32;
+using bigendian::write32;
 
 bool isPng(const uint8_t* data, size_t size) {
     return size >= 8 && std::memcmp(data, signature, 8) == 0;
@@ -40,45 +35,30 @@ struct Chunk {
 // The whole chunks of a PNG, in order; stops at the first that is cut off.
 std::vector<Chunk> splitChunks(const uint8_t* data, size_t size) {
     std::vector<Chunk> chunks;
-    size_t at = 8;
-    while (size - at >= 12) {
-        const uint32_t length = readBigEndian32(data + at);
-        if (length > size - at - 12) {
-            break;
-        }
+    for (const Bytes& whole : png::chunksOf(Bytes(data, data + size))) {
         Chunk chunk;
-        std::memcpy(chunk.type, data + at + 4, 4);
-        chunk.type[4] = '\0';
-        chunk.data.assign(data + at + 8, data + at + 8 + length);
+        std::memcpy(chunk.type, png::typeOf(whole).c_str(), 5);
+        chunk.data = png::dataOf(whole);
         chunks.push_back(std::move(chunk));
-        at += 12 + size_t{length};
     }
     return chunks;
 }
 
 // The file again, the image data as one IDAT where the first one was.
 Bytes joinChunks(const std::vector<Chunk>& chunks, const Bytes& idat) {
-    Bytes out(signature, signature + 8);
+    std::vector<Bytes> out;
     bool idatWritten = false;
-    auto put = [&out](const char* type, const Bytes& data) {
-        const size_t start = out.size();
-        out.resize(start + 12 + data.size());
-        writeBigEndian32(&out[start], static_cast<uint32_t>(data.size()));
-        std::memcpy(&out[start + 4], type, 4);
-        std::copy(data.begin(), data.end(), out.begin() + static_cast<long>(start) + 8);
-    };
     for (const Chunk& chunk : chunks) {
         if (std::strcmp(chunk.type, "IDAT") == 0) {
             if (!idatWritten) {
-                put("IDAT", idat);
+                out.push_back(png::chunk("IDAT", idat));
                 idatWritten = true;
             }
             continue;
         }
-        put(chunk.type, chunk.data);
+        out.push_back(png::chunk(chunk.type, chunk.data));
     }
-    repairChunkChecksums(out.data(), out.size());
-    return out;
+    return png::file(out);
 }
 
 Bytes inflated(const std::vector<Chunk>& chunks) {
@@ -103,24 +83,14 @@ Bytes inflated(const std::vector<Chunk>& chunks) {
     return raw;
 }
 
-Bytes compressed(const Bytes& raw, int level) {
-    uLongf length = compressBound(static_cast<uLong>(raw.size()));
-    Bytes out(length);
-    if (compress2(out.data(), &length, raw.data(), static_cast<uLong>(raw.size()), level) != Z_OK) {
-        return {};
-    }
-    out.resize(length);
-    return out;
-}
-
 // Where each row of the header's picture starts in the image data, and the
 // size of it all at the end; empty when the header makes no sense.
 std::vector<size_t> rowStarts(const Bytes& header) {
     if (header.size() != 13) {
         return {};
     }
-    const uint64_t width = readBigEndian32(header.data());
-    const uint64_t height = readBigEndian32(header.data() + 4);
+    const uint64_t width = read32(header.data());
+    const uint64_t height = read32(header.data() + 4);
     const int channels[7] = {1, 0, 3, 1, 2, 0, 4};
     const uint8_t colour = header[9];
     if (colour > 6 || channels[colour] == 0 || width * height > maxRawBytes / 8) {
@@ -180,8 +150,8 @@ void mutateHeader(Bytes& header, unsigned seed) {
     case 0: header[8] = depths[value % 5]; break;
     case 1: header[9] = colours[value % 5]; break;
     case 2: header[12] ^= 1; break;
-    case 3: writeBigEndian32(&header[0], 1 + value % 300); break;
-    default: writeBigEndian32(&header[4], 1 + value % 300); break;
+    case 3: write32(&header[0], 1 + value % 300); break;
+    default: write32(&header[4], 1 + value % 300); break;
     }
 }
 
@@ -189,7 +159,7 @@ bool isFont(const uint8_t* data, size_t size) {
     if (size < 12) {
         return false;
     }
-    const uint32_t version = readBigEndian32(data);
+    const uint32_t version = read32(data);
     return version == 0x00010000u || version == 0x74727565u; // "true"
 }
 
@@ -213,21 +183,21 @@ void moveFontRecord(uint8_t* data, size_t size, unsigned seed) {
     }
     uint8_t* record = data + 12 + 16 * (value % inFile);
     const uint8_t* other = data + 12 + 16 * ((value >> 8) % inFile);
-    const uint32_t offset = readBigEndian32(record + 8);
-    const uint32_t length = readBigEndian32(record + 12);
+    const uint32_t offset = read32(record + 8);
+    const uint32_t length = read32(record + 12);
     const uint32_t end = static_cast<uint32_t>(size);
     const uint32_t nudge = (value >> 16) % 9; // 0 to 8
     switch (pick) {
     case 0: // an empty table right at the end of the file
-        writeBigEndian32(record + 8, end);
-        writeBigEndian32(record + 12, 0);
+        write32(record + 8, end);
+        write32(record + 12, 0);
         break;
     case 1: // the table moved to end exactly at the end, or a little past it
-        writeBigEndian32(record + 8, end - std::min(length, end) + nudge % 2);
+        write32(record + 8, end - std::min(length, end) + nudge % 2);
         break;
-    case 2: writeBigEndian32(record + 12, nudge == 0 ? 0 : length - std::min(length, nudge)); break;
-    case 3: writeBigEndian32(record + 12, length + nudge); break;
-    case 4: writeBigEndian32(record + 8, offset + nudge - 4); break;
+    case 2: write32(record + 12, nudge == 0 ? 0 : length - std::min(length, nudge)); break;
+    case 3: write32(record + 12, length + nudge); break;
+    case 4: write32(record + 8, offset + nudge - 4); break;
     case 5: // two records over one table
         std::memcpy(record + 8, other + 8, 8);
         break;
@@ -249,19 +219,7 @@ size_t store(const Bytes& file, uint8_t* data, size_t maxSize) {
 } // namespace
 
 void repairChunkChecksums(uint8_t* data, size_t size) {
-    if (!isPng(data, size)) {
-        return;
-    }
-    size_t at = 8;
-    while (size - at >= 12) {
-        const uint32_t length = readBigEndian32(data + at);
-        if (length > size - at - 12) {
-            return;
-        }
-        const uLong crc = crc32(crc32(0L, Z_NULL, 0), data + at + 4, length + 4);
-        writeBigEndian32(data + at + 8 + length, static_cast<uint32_t>(crc));
-        at += 12 + size_t{length};
-    }
+    png::repairChecksums(data, size);
 }
 
 void repairFontChecksums(uint8_t* data, size_t size) {
@@ -271,8 +229,8 @@ void repairFontChecksums(uint8_t* data, size_t size) {
     const size_t tables = (size_t{data[4]} << 8) | data[5];
     for (size_t i = 0; i < tables && 12 + 16 * (i + 1) <= size; ++i) {
         uint8_t* record = data + 12 + 16 * i;
-        const uint32_t offset = readBigEndian32(record + 8);
-        const uint32_t length = readBigEndian32(record + 12);
+        const uint32_t offset = read32(record + 8);
+        const uint32_t length = read32(record + 12);
         if (offset > size || length > size - offset) {
             continue;
         }
@@ -284,10 +242,10 @@ void repairFontChecksums(uint8_t* data, size_t size) {
                 word[k] = data[offset + at + k];
             }
             if (!(isHead && at == 8)) {
-                sum += readBigEndian32(word);
+                sum += read32(word);
             }
         }
-        writeBigEndian32(record + 4, sum);
+        write32(record + 4, sum);
     }
 }
 
@@ -316,8 +274,8 @@ size_t mutateAsset(uint8_t* data, size_t size, size_t maxSize, unsigned seed,
                 fitTransparency(chunks, seed);
             }
         }
-        const size_t written =
-            store(joinChunks(chunks, compressed(raw, static_cast<int>(seed % 10))), data, maxSize);
+        const size_t written = store(
+            joinChunks(chunks, png::compress(raw, static_cast<int>(seed % 10))), data, maxSize);
         if (written > 0) {
             return written;
         }

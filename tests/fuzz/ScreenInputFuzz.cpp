@@ -1,16 +1,20 @@
 // Turns libFuzzer's bytes into the event streams a screen can receive: the
-// first bytes pick a screen and seed the game's generator, the rest are a
-// program of events, updates and frames. After every call the rules of the
-// screen are checked; a broken one aborts, so the fuzzer keeps the input.
+// first bytes pick one of the registry's screens and seed the game's
+// generator, the rest are a program of events, updates and frames. After
+// every call the rules of the screen are checked; a broken one aborts, so
+// the fuzzer keeps the input.
 
 #include "Canvas.h"
+#include "EachScreen.h"
 #include "FieldRules.h"
 #include "InGameStateProbe.h"
 #include "UnreadEvents.h"
 
+// The screens' globals, which each input starts afresh.
 #include "states/EndingState.h"
 #include "states/InGameState.h"
 #include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 #include "timing/FramePacer.h"
 
 #include <SDL.h>
@@ -144,17 +148,16 @@ void resetGame(FuzzedDataProvider& bytes) {
 }
 
 struct Screen {
-    const char* name;
-    std::unique_ptr<GameState> state;
+    std::string name;
+    std::shared_ptr<GameState> state;
     std::vector<std::string> allowed;
 };
 
+// One of the game's screens, fresh, with the names it may ask for.
 Screen makeScreen(uint8_t choice) {
-    switch (choice % 3) {
-    case 0: return {"title", std::make_unique<MainMenuState>(), {"game", "exit"}};
-    case 1: return {"field", std::make_unique<InGameState>(), {"main_menu", "ending"}};
-    default: return {"game over", std::make_unique<EndingState>(), {"exit"}};
-    }
+    static const std::vector<std::string> names = screenNames();
+    const std::string& name = names[choice % names.size()];
+    return {name, makeScreens().at(name), screenExits().at(name)};
 }
 
 void check(Screen& screen, InGameStateProbe* field, const char* step, int index) {
@@ -165,13 +168,13 @@ void check(Screen& screen, InGameStateProbe* field, const char* step, int index)
             known = known || request == name;
         }
         if (!known) {
-            fail(screen.name, step, index, "requested \"" + request + "\"");
+            fail(screen.name.c_str(), step, index, "requested \"" + request + "\"");
         }
     }
     if (field != nullptr) {
         const std::string broken = brokenFieldRule(*field);
         if (!broken.empty()) {
-            fail(screen.name, step, index, broken);
+            fail(screen.name.c_str(), step, index, broken);
         }
     }
     // The loop would act on the request and clear it; here the screen stays.

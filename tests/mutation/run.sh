@@ -23,8 +23,9 @@
 # fault is first tried on the test program that covers its file; only when
 # that passes are all the tests built and run, so a fault is reported
 # SURVIVED only after every test has passed with it. Left out throughout:
-# the window, package and benchmark tests, and the two that read sources
-# rather than run them (the format check, the Windows entry point's compile).
+# the window, package and benchmark tests, and the three that judge the
+# sources rather than run them (the format check, clang-tidy, the Windows
+# entry point's compile).
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/common.sh"
 tree=$KESTRIVAL_ROOT
@@ -96,15 +97,15 @@ cd "$scratch"
 # counts as survived. One "program filter" a line.
 first_runs() { # FILE
     case "$1" in
-    src/assets/Png*.cpp | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp | src/ErrorLine.cpp)
-        echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
+    src/assets/PngDecode.* | src/assets/FontCheck.cpp | src/assets/BigEndian.h | src/assets/Assets.cpp | src/assets/RegularFile.cpp | src/ErrorLine.cpp)
+        echo "tests/robust/robust_tests -*BadAssets*:*HostileInput*"
         # Its one long test (half a minute of hostile play) waits for the
         # whole set.
         echo "tests/robust/robust_tests *BadAssets*"
         ;;
-    src/assets/PaletteTexture.cpp)
-        echo "tests/render/render_tests PaletteTextureTest.*"
-        echo "tests/robust/robust_tests -*BadAssets*:HostileInput.*"
+    src/assets/PictureTexture.cpp)
+        echo "tests/render/render_tests PictureTextureTest.*"
+        echo "tests/robust/robust_tests -*BadAssets*:*HostileInput*"
         ;;
     src/timing/*) echo "tests/timing/timing_tests *" ;;
     src/entities/*) echo "tests/field/field_rules_tests *" ;;
@@ -118,7 +119,7 @@ first_runs() { # FILE
     esac
 }
 
-full_set=(-LE 'window|package|bench' -E '^(sources_follow_clang_format|windows_entry_point_compiles)$')
+full_set=(-LE 'window|package|bench' -E '^(sources_follow_clang_format|sources_pass_clang_tidy|windows_entry_point_compiles)$')
 
 build_targets() { # COPY LOG TARGET...
     local copy=$1 log=$2 name
@@ -294,7 +295,7 @@ while read -r program filter; do
         printf '  %s\n' "$failed" >&2
         exit 2
     fi
-done < <(for file in src/assets/PngCheck.cpp src/timing/FrameGate.cpp src/states/InGameState.cpp; do first_runs "$file"; done)
+done < <(for file in src/assets/PngDecode.cpp src/timing/FrameGate.cpp src/states/InGameState.cpp; do first_runs "$file"; done)
 echo "Unchanged tree builds and passes ($((SECONDS - started)) s); trying $total faults."
 
 for ((k = 1; k <= workers; k++)); do

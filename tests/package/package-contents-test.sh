@@ -17,9 +17,11 @@ deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
 # only named when the package links to it instead of carrying it.
 depends=$(dpkg-deb -f "$deb" Depends)
 has_dependency() { printf '%s\n' "$depends" | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qx "$1"; }
-for dep in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libc6; do
+for dep in libsdl2-2.0-0 libsdl2-ttf-2.0-0 libspng0 libc6; do
     has_dependency "$dep" || problem "Depends lacks $dep: $depends"
 done
+# libspng decodes the pictures; the game calls nothing of SDL2_image.
+! has_dependency libsdl2-image-2.0-0 || problem "Depends names libsdl2-image-2.0-0: $depends"
 if [ "$FONT_INSTALL" = link ]; then
     has_dependency "$FONT_PACKAGE" || problem "the font is a link, but Depends lacks $FONT_PACKAGE: $depends"
 elif has_dependency "$FONT_PACKAGE"; then

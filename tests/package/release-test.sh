@@ -103,8 +103,12 @@ grep -q "add an entry for $bumped" "$scratch/no-entry.log" ||
 git_in commit -qam "version $bumped"
 release_in "$repo" --plan
 [ "$status" -eq 0 ] && [ "$out" = "$(names "$bumped")" ] || problem "version $bumped: status $status, plan '$out', $err"
-tarball=$("$repo/scripts/release-tarball" "$scratch/tarball" 2>/dev/null)
-[ "$tarball" = "$scratch/tarball/kestrival-$bumped.tar.gz" ] || problem "the tarball of $bumped is '$tarball'"
+# With no folder named, the tarball goes into the checkout's build/, which
+# git ignores, wherever the script is started from.
+tarball=$(cd "$scratch" && "$repo/scripts/release-tarball" 2>/dev/null)
+[ "$tarball" = "$(cd "$repo" && pwd -P)/build/kestrival-$bumped.tar.gz" ] || problem "the tarball of $bumped is '$tarball'"
+left=$(git -C "$repo" status --porcelain)
+[ -z "$left" ] || problem "the tarball left files git neither tracks nor ignores: $left"
 [ "$(tar -tzf "$tarball" | head -n 1)" = "kestrival-$bumped/" ] || problem "the tarball of $bumped unpacks elsewhere"
 
 build="$scratch/bumped-build"

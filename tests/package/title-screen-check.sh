@@ -22,6 +22,8 @@ title_screen_check() {
     done
     . "$XVFB_HELPERS" || { problem "cannot read $XVFB_HELPERS"; return 1; }
     . "$SOURCE_DIR/tests/support/title-check.sh" || { problem "cannot read the title check"; return 1; }
+    # The title is compared with the one this build's own screen draws.
+    export KESTRIVAL_FRAME_CHECK=$FRAME_CHECK KESTRIVAL_FRAME_REFERENCE=$BUILD_DIR
     [ -r "$PRESENT_COUNTER" ] ||
         { problem "no present counter at $PRESENT_COUNTER (build its target, kestrival_present_counter)"; return 1; }
     mkdir -p "$scratch"

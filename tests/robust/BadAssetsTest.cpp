@@ -4,10 +4,12 @@
 
 #include "BadFiles.h"
 #include "Canvas.h"
+#include "EachScreen.h"
 #include "FrameLoop.h"
 #include "FrameWatchdog.h"
 #include "InGameStateProbe.h"
 #include "PictureTable.h"
+#include "PngEncoder.h"
 
 #include "assets/Assets.h"
 #include "assets/BigEndian.h"
@@ -147,9 +149,8 @@ void drawScene(Frames& frames) {
 }
 
 // Walks the road of a game with the loop the program runs: Escape ends it on
-// the title screen, and closing the window on the title and the field; a
-// click starts play, a last hit leads to the game-over screen, and Escape
-// ends it there.
+// the title screen, and closing the window on every screen; a click starts
+// play, a last hit leads to the game-over screen, and Escape ends it there.
 void playThrough(SDL_Renderer* renderer) {
     auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); };
     SDL_Event escape{};
@@ -170,7 +171,7 @@ void playThrough(SDL_Renderer* renderer) {
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         EXPECT_FALSE(loop.isRunning()) << "Escape on the title screen";
     }
-    for (const char* screen : {screenName::title, screenName::field}) {
+    for (const std::string& screen : screenNames()) {
         FrameLoop loop(states, screen);
         watchedFrame("pass", [&] { loop.runPass(renderer); });
         push(quit);
@@ -240,7 +241,7 @@ protected:
 TEST(BadFilesFixture, ChecksumIsTheStandardOne) {
     // The check value every CRC-32 implementation is held to.
     const std::string text = "123456789";
-    EXPECT_EQ(crc32(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0xcbf43926u);
+    EXPECT_EQ(png::crc(reinterpret_cast<const uint8_t*>(text.data()), text.size()), 0xcbf43926u);
 }
 
 TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
@@ -252,7 +253,7 @@ TEST(BadFilesFixture, HugePictureIsWellFormedUpToItsData) {
     SDL_RWclose(memory);
     const uint8_t* ihdr = &png[12];
     const uint32_t stored = bigendian::read32(&png[29]);
-    EXPECT_EQ(crc32(ihdr, 17), stored);
+    EXPECT_EQ(png::crc(ihdr, 17), stored);
 }
 
 TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
@@ -372,16 +373,13 @@ TEST_P(BadAssets, ScreensLeaveOutOnlyWhatTheyCannotLoad) {
         const std::map<Fault, std::string> reasons = {
             {Fault::OneChecksum, "bad chunk checksum"},
             {Fault::DamagedStream, "damaged PNG"},
-            {Fault::CutStream, "cut short"},
-            {Fault::DataAfterStream, "data after the compressed image data"},
+            {Fault::CutStream, "too little image data"},
             {Fault::RowTooFew, "too little image data"},
-            {Fault::BadFilter, "bad row filter 7"},
+            {Fault::BadFilter, "bad row filter"},
             {Fault::IndexPastPalette, "palette index past the palette"},
             {Fault::NoPalette, "without PLTE"},
-            {Fault::LongTransparency, "tRNS longer than the palette"},
             {Fault::InterlacedShort, "too little image data"},
             {Fault::SixteenBitShort, "too little image data"},
-            {Fault::PastPixelLimit, "too much image data"},
             {Fault::DamagedTable, "bad checksum of the glyf table"},
             {Fault::TinyEm, "glyphs too large"},
             {Fault::Folder, "not a regular file but a folder"},

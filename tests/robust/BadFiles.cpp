@@ -49,15 +49,12 @@ const char* faultName(Fault fault) {
     case Fault::OneChecksum: return "one_checksum";
     case Fault::DamagedStream: return "damaged_stream";
     case Fault::CutStream: return "cut_stream";
-    case Fault::DataAfterStream: return "data_after_stream";
     case Fault::RowTooFew: return "row_too_few";
     case Fault::BadFilter: return "bad_filter";
     case Fault::IndexPastPalette: return "index_past_palette";
     case Fault::NoPalette: return "no_palette";
-    case Fault::LongTransparency: return "long_transparency";
     case Fault::InterlacedShort: return "interlaced_short";
     case Fault::SixteenBitShort: return "sixteen_bit_short";
-    case Fault::PastPixelLimit: return "past_pixel_limit";
     case Fault::DamagedTable: return "damaged_table";
     case Fault::TinyEm: return "tiny_em";
     case Fault::Folder: return "folder";
@@ -79,10 +76,12 @@ std::vector<Fault> allFaults() {
 }
 
 std::vector<Fault> pictureFaults() {
-    return {Fault::OneChecksum,      Fault::DamagedStream,   Fault::CutStream,
-            Fault::DataAfterStream,  Fault::RowTooFew,       Fault::BadFilter,
-            Fault::IndexPastPalette, Fault::NoPalette,       Fault::LongTransparency,
-            Fault::InterlacedShort,  Fault::SixteenBitShort, Fault::PastPixelLimit};
+    // Bytes after the stream, a tRNS longer than the palette and a stream
+    // that inflates past the rows are flaws libspng passes over: it draws
+    // those pictures (tests/robust/PictureFormatsTest.cpp holds that).
+    return {Fault::OneChecksum, Fault::DamagedStream,   Fault::CutStream,
+            Fault::RowTooFew,   Fault::BadFilter,       Fault::IndexPastPalette,
+            Fault::NoPalette,   Fault::InterlacedShort, Fault::SixteenBitShort};
 }
 
 std::vector<Fault> fontFaults() {
@@ -154,30 +153,10 @@ void writeBytes(const fs::path& path, const Bytes& bytes) {
     }
 }
 
-uint32_t crc32(const uint8_t* bytes, size_t length) {
-    // Bit by bit: slow and obviously the textbook polynomial.
-    uint32_t c = 0xffffffffu;
-    for (size_t i = 0; i < length; ++i) {
-        c ^= bytes[i];
-        for (int k = 0; k < 8; ++k) {
-            c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
-        }
-    }
-    return ~c;
-}
-
 namespace {
 
 using bigendian::put16;
 using bigendian::put32;
-
-void putChunk(Bytes& out, const char* type, const Bytes& data) {
-    put32(out, static_cast<uint32_t>(data.size()));
-    const size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    put32(out, crc32(&out[start], out.size() - start));
-}
 
 void saveSurface(SDL_Surface* surface, const fs::path& path, bool asBmp) {
     if (surface == nullptr) {
@@ -295,42 +274,6 @@ Bytes withChunks(const Bytes& file, const std::string& type,
     return png::file(chunks);
 }
 
-// The picture's header over a stream of its image data and then `extra`
-// zeros, compressed in pieces.
-Bytes withTrailingZeros(const png::Picture& picture, uint64_t extra) {
-    z_stream stream{};
-    if (deflateInit(&stream, 1) != Z_OK) {
-        throw std::runtime_error("deflateInit failed");
-    }
-    Bytes compressed;
-    Bytes out(1 << 16);
-    auto feed = [&](const Bytes& input, int flush) {
-        stream.next_in = const_cast<Bytef*>(input.data());
-        stream.avail_in = static_cast<uInt>(input.size());
-        do {
-            stream.next_out = out.data();
-            stream.avail_out = static_cast<uInt>(out.size());
-            deflate(&stream, flush);
-            compressed.insert(compressed.end(), out.begin(), out.end() - stream.avail_out);
-        } while (stream.avail_out == 0 || stream.avail_in > 0);
-    };
-    feed(png::imageData(picture), Z_NO_FLUSH);
-    const Bytes zeros(1 << 20, 0);
-    for (uint64_t done = 0; done < extra; done += zeros.size()) {
-        feed(zeros, Z_NO_FLUSH);
-    }
-    feed({}, Z_FINISH);
-    deflateEnd(&stream);
-    std::vector<Bytes> chunks = {png::chunk("IHDR", png::headerData(picture)),
-                                 png::chunk("PLTE", picture.palette)};
-    if (!picture.transparency.empty()) {
-        chunks.push_back(png::chunk("tRNS", picture.transparency));
-    }
-    chunks.push_back(png::chunk("IDAT", compressed));
-    chunks.push_back(png::chunk("IEND", {}));
-    return png::file(chunks);
-}
-
 Bytes brokenPicture(const fs::path& good, Fault fault) {
     const Bytes original = readBytes(good);
     const png::Picture picture = pictureOf(good);
@@ -351,11 +294,6 @@ Bytes brokenPicture(const fs::path& good, Fault fault) {
     case Fault::CutStream:
         return withChunks(original, "IDAT", [](Bytes data) {
             data.resize(data.size() / 2);
-            return std::vector<Bytes>{data};
-        });
-    case Fault::DataAfterStream:
-        return withChunks(original, "IDAT", [](Bytes data) {
-            data.insert(data.end(), {0, 0, 0, 0, 1, 2, 3, 4});
             return std::vector<Bytes>{data};
         });
     case Fault::RowTooFew: {
@@ -379,11 +317,6 @@ Bytes brokenPicture(const fs::path& good, Fault fault) {
         return withChunks(
             withChunks(original, "PLTE", [](const Bytes&) { return std::vector<Bytes>{}; }), "tRNS",
             [](const Bytes&) { return std::vector<Bytes>{}; });
-    case Fault::LongTransparency: {
-        png::Picture p = picture;
-        p.transparency.resize(p.palette.size() / 3 + 1, 255);
-        return png::encode(p);
-    }
     case Fault::InterlacedShort: {
         png::Picture p = picture;
         p.interlaced = true;
@@ -399,7 +332,6 @@ Bytes brokenPicture(const fs::path& good, Fault fault) {
         return withChunks(png::encode(p), "IDAT",
                           [&](const Bytes&) { return std::vector<Bytes>{png::compress(raw)}; });
     }
-    case Fault::PastPixelLimit: return withTrailingZeros(picture, 64ull << 20);
     default: break;
     }
     throw std::logic_error("not a picture fault");
@@ -442,17 +374,15 @@ Bytes brokenFont(const fs::path& good, Fault fault) {
 } // namespace
 
 Bytes pngClaiming(uint32_t width, uint32_t height) {
-    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    Bytes header;
-    put32(header, width);
-    put32(header, height);
-    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8-bit RGBA, no interlace
-    putChunk(out, "IHDR", header);
+    png::Picture header;
+    header.width = width;
+    header.height = height; // 8-bit RGBA, no interlace
     // A complete zlib stream of one empty stored block: far too little data
     // for the picture the header promises.
-    putChunk(out, "IDAT", {0x78, 0x01, 0x01, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01});
-    putChunk(out, "IEND", {});
-    return out;
+    return png::file(
+        {png::chunk("IHDR", png::headerData(header)),
+         png::chunk("IDAT", {0x78, 0x01, 0x01, 0x00, 0x00, 0xff, 0xff, 0x00, 0x00, 0x00, 0x01}),
+         png::chunk("IEND", {})});
 }
 
 #ifdef _WIN32

@@ -28,15 +28,12 @@ enum class Fault {
     OneChecksum,      // the image data chunk's CRC, and nothing else
     DamagedStream,    // bytes flipped inside the compressed stream
     CutStream,        // the compressed stream cut in half
-    DataAfterStream,  // bytes after the end of the compressed stream
     RowTooFew,        // the same pixels, the last row left out
     BadFilter,        // one row's filter byte 7
     IndexPastPalette, // one pixel naming an entry the palette lacks
     NoPalette,        // the PLTE chunk left out
-    LongTransparency, // a tRNS longer than the palette
     InterlacedShort,  // interlaced, the last row of the last pass left out
     SixteenBitShort,  // 16-bit RGBA, one byte short
-    PastPixelLimit,   // a stream that would inflate to 64 MiB more
 
     // The font only:
     DamagedTable, // bytes flipped in the glyph table
@@ -86,8 +83,6 @@ using Bytes = std::vector<uint8_t>;
 
 Bytes readBytes(const fs::path& path);
 void writeBytes(const fs::path& path, const Bytes& bytes);
-
-uint32_t crc32(const uint8_t* bytes, size_t length);
 
 // A PNG of the given header with one tiny valid IDAT, every CRC right.
 Bytes pngClaiming(uint32_t width, uint32_t height);

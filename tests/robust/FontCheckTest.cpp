@@ -317,6 +317,28 @@ std::vector<FontCase> fontCases() {
                          "a table is missing"});
     }
 
+    // A whole colour-bitmap font: its glyphs are pictures in CBDT (indexed
+    // by CBLC) or sbix, with no outlines. Without outlines and without
+    // bitmaps it is damaged.
+    for (const std::vector<std::string>& bitmaps :
+         std::vector<std::vector<std::string>>{{"CBDT", "CBLC"}, {"sbix"}, {}}) {
+        const std::string name = bitmaps.empty() ? "nothing" : bitmaps.front();
+        cases.push_back(
+            {name + "_in_place_of_outlines",
+             [=] {
+                 return fontWith([&](std::vector<Table>& t) {
+                     for (const char* outline : {"glyf", "loca"}) {
+                         t.erase(std::find_if(t.begin(), t.end(),
+                                              [&](const Table& x) { return x.tag == outline; }));
+                     }
+                     for (const std::string& tag : bitmaps) {
+                         t.push_back({tag, {0, 3, 0, 0, 0, 0, 0, 1}});
+                     }
+                 });
+             },
+             bitmaps.empty() ? "a table is missing" : "colour-bitmap font without outlines"});
+    }
+
     // Each metric one unit past eight ems.
     const std::vector<std::pair<std::string, std::function<void(Metrics&)>>> pastLimits = {
         {"xMin", [=](Metrics& m) { m.xMin = -most - 1; }},

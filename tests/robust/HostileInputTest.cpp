@@ -2,13 +2,13 @@
 // random keys: whatever arrives, the rules of play must still hold.
 
 #include "Canvas.h"
+#include "EachScreen.h"
 #include "FieldRules.h"
 #include "InGameStateProbe.h"
 #include "UnreadEvents.h"
 
-#include "states/EndingState.h"
 #include "states/InGameState.h"
-#include "states/MainMenuState.h"
+#include "states/ScreenRegistry.h"
 #include "timing/FrameRate.h"
 
 #include <SDL.h>
@@ -19,9 +19,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <malloc.h>
 
@@ -212,28 +214,36 @@ void expectFieldRules(InGameStateProbe& probe, const char* step) {
     EXPECT_EQ(brokenFieldRule(probe), "") << "after " << step;
 }
 
-TEST_F(HostileInput, TitleScreenTakesAnyEvents) {
-    MainMenuState title;
-    title.init();
-    drive(title, eventCount(), {"game", "exit"}, [](const char*) {});
+// Each screen of the game, fed a million hostile events: it asks only for
+// the screens it leads to, and the field keeps its rules throughout.
+class HostileInputOnEachScreen : public HostileInput,
+                                 public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(HostileInputOnEachScreen, TakesAnyEvents) {
+    const std::shared_ptr<GameState> screen = makeScreens().at(GetParam());
+    const std::vector<std::string> exits = screenExits().at(GetParam());
+    auto* field = dynamic_cast<InGameState*>(screen.get());
+    std::unique_ptr<InGameStateProbe> probe;
+    if (field != nullptr) {
+        probe = std::make_unique<InGameStateProbe>(*field);
+    }
+    screen->init();
+    drive(*screen, eventCount(), {exits.begin(), exits.end()}, [&](const char* step) {
+        if (probe) {
+            expectFieldRules(*probe, step);
+        }
+    });
     SDL_ShowCursor(SDL_ENABLE);
+    if (probe) {
+        std::printf("[ fuzz ] playing field: %ld events, %zu opponents left\n", eventCount(),
+                    probe->opponents().size());
+    }
 }
 
-TEST_F(HostileInput, PlayingFieldKeepsItsRules) {
-    InGameState field;
-    InGameStateProbe probe(field);
-    field.init();
-    drive(field, eventCount(), {"main_menu", "ending"},
-          [&](const char* step) { expectFieldRules(probe, step); });
-    std::printf("[ fuzz ] playing field: %ld events, %zu opponents left\n", eventCount(),
-                probe.opponents().size());
-}
-
-TEST_F(HostileInput, GameOverScreenOnlyEnds) {
-    EndingState ending;
-    ending.init();
-    drive(ending, eventCount(), {"exit"}, [](const char*) {});
-}
+INSTANTIATE_TEST_SUITE_P(Screens, HostileInputOnEachScreen, ::testing::ValuesIn(screenNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             return info.param;
+                         });
 
 // Heap in use by the whole program, as the allocator in charge counts it.
 size_t heapInUse() {
@@ -282,7 +292,7 @@ TEST_F(HostileInput, LongPlayAccumulatesOnlyParkedOpponents) {
         if (probe.player().health > healthBefore) {
             ++hearts;
         }
-        if (field.getNextState() == "ending") {
+        if (field.getNextState() == screenName::gameOver) {
             ++endings;
             probe.player().health = 3; // a new life, so play goes on
         }

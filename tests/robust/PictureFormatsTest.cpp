@@ -1,15 +1,17 @@
 // Pictures of every colour type and bit depth PNG allows load and draw the
-// pixels they hold, with nothing on stderr, whatever else lies in the file;
-// pictures damaged in any one way are refused by the check with a reason.
+// pixels they hold, the same as a second decoder reads them, with nothing on
+// stderr, whatever else lies in the file; pictures damaged in any one way are
+// refused by the decode with a reason, or drawn where the flaw is one libspng
+// passes over.
 
 #include "BadFiles.h"
 #include "Canvas.h"
 #include "PngEncoder.h"
+#include "ReferenceDecode.h"
 
 #include "Renderer.h"
 #include "assets/Assets.h"
-#include "assets/PngCheck.h"
-#include "assets/PngForDecoder.h"
+#include "assets/PngDecode.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace robust;
@@ -100,59 +103,105 @@ struct GoodCase {
     std::function<Bytes(const png::Picture&)> fileOf = nullptr;
 };
 
-// Every allowed colour type and depth, plain and interlaced, with a
-// transparent colour where the type allows one.
+// The transparency chunk that makes the colour `value` transparent in a grey
+// or colour picture: a 16-bit sample for each channel.
+Bytes colourKey(uint8_t colourType, const uint16_t* value) {
+    Bytes key;
+    for (int c = 0; c < png::channelsOf(colourType); ++c) {
+        key.push_back(static_cast<uint8_t>(value[c] >> 8));
+        key.push_back(static_cast<uint8_t>(value[c]));
+    }
+    return key;
+}
+
+// A grey or colour value no pixel of the picture has, if there is one.
+bool absentColour(const png::Picture& picture, std::vector<uint16_t>& value) {
+    const int channels = png::channelsOf(picture.colourType);
+    const uint32_t top = picture.depth == 16 ? 0xffffu : (1u << picture.depth) - 1u;
+    for (uint32_t v = 0; v <= top; ++v) {
+        value.assign(static_cast<size_t>(channels), static_cast<uint16_t>(v));
+        bool found = false;
+        for (size_t i = 0; i < picture.samples.size() && !found; i += channels) {
+            found = std::equal(value.begin(), value.end(), picture.samples.begin() + i);
+        }
+        if (!found) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Every combination PNG allows: each colour type and depth, plain and
+// interlaced, and where the type allows a tRNS, with one whose colour the
+// picture has, one whose colour it lacks, and for palettes one as long as
+// the palette. Then the low depths at odd widths, so rows end inside a byte
+// at every place, and 1x1 interlaced pictures, whose passes but the first
+// are empty.
 std::vector<GoodCase> goodCases() {
     const std::vector<std::pair<uint8_t, std::vector<uint8_t>>> allowed = {
         {0, {1, 2, 4, 8, 16}}, {2, {8, 16}}, {3, {1, 2, 4, 8}}, {4, {8, 16}}, {6, {8, 16}}};
+    enum Transparency { none, present, absent, asLongAsThePalette };
     std::vector<GoodCase> cases;
+    auto add = [&](uint8_t type, uint8_t depth, uint32_t w, uint32_t h, bool interlaced,
+                   Transparency t) {
+        png::Picture picture = patterned(type, depth, w, h);
+        picture.interlaced = interlaced;
+        std::string name = "type" + std::to_string(type) + "_depth" + std::to_string(depth) + "_" +
+                           std::to_string(w) + "x" + std::to_string(h);
+        name += interlaced ? "_interlaced" : "";
+        const bool keyed = type == 0 || type == 2;
+        std::vector<uint16_t> missing;
+        switch (t) {
+        case none: break;
+        case present:
+            if (type == 3) {
+                picture.transparency = {0};
+            } else if (keyed) {
+                picture.transparency = colourKey(type, picture.samples.data());
+            } else {
+                return;
+            }
+            name += "_tRNS_present";
+            break;
+        case absent:
+            if (!keyed || !absentColour(picture, missing)) {
+                return;
+            }
+            picture.transparency = colourKey(type, missing.data());
+            name += "_tRNS_absent";
+            break;
+        case asLongAsThePalette:
+            if (type != 3) {
+                return;
+            }
+            for (size_t i = 0; i < picture.palette.size() / 3; ++i) {
+                picture.transparency.push_back(i % 2 == 0 ? 0 : 255);
+            }
+            name += "_tRNS_as_long_as_the_palette";
+            break;
+        }
+        cases.push_back({name, picture});
+    };
     for (const auto& [type, depths] : allowed) {
         for (uint8_t depth : depths) {
-            for (int variant = 0; variant < 4; ++variant) {
-                // An odd size: rows end inside a byte, and some interlace
-                // passes are one column wide.
-                png::Picture picture = patterned(type, depth, 13, 11);
-                picture.interlaced = variant == 1;
-                std::string name = "type" + std::to_string(type) + "_depth" + std::to_string(depth);
-                name += variant == 1 ? "_interlaced" : "";
-                if (variant == 3) {
-                    // A transparency entry for every palette entry, the
-                    // longest tRNS allowed.
-                    if (type != 3) {
-                        continue;
-                    }
-                    name += "_tRNS_as_long_as_the_palette";
-                    for (size_t i = 0; i < picture.palette.size() / 3; ++i) {
-                        picture.transparency.push_back(i % 2 == 0 ? 0 : 255);
-                    }
+            for (bool interlaced : {false, true}) {
+                for (Transparency t : {none, present, absent, asLongAsThePalette}) {
+                    // An odd size: rows end inside a byte, and some interlace
+                    // passes are one column wide.
+                    add(type, depth, 13, 11, interlaced, t);
                 }
-                if (variant == 2) {
-                    // Grey and 16-bit colour pictures with a transparent
-                    // colour are refused: SDL2_image draws them wrong.
-                    if (type == 4 || type == 6 || type == 0 || (type == 2 && depth == 16)) {
-                        continue;
-                    }
-                    name += "_tRNS";
-                    if (type == 3) {
-                        picture.transparency = {0};
-                    } else {
-                        // The colour of the first pixel becomes transparent.
-                        for (int c = 0; c < png::channelsOf(type); ++c) {
-                            const uint16_t v = picture.samples[static_cast<size_t>(c)];
-                            picture.transparency.push_back(static_cast<uint8_t>(v >> 8));
-                            picture.transparency.push_back(static_cast<uint8_t>(v));
-                        }
-                    }
-                }
-                cases.push_back({name, picture});
+                add(type, depth, 1, 1, interlaced, none);
+                add(type, depth, 1, 1, interlaced, present);
+            }
+            for (uint32_t width = 1; depth < 8 && width < 8; width += 2) {
+                add(type, depth, width, 3, false, none);
+                add(type, depth, width, 3, true, present);
             }
         }
     }
-    // The smallest pictures: most interlace passes are empty.
-    for (uint32_t side : {1u, 2u, 3u}) {
-        png::Picture picture = patterned(6, 8, side, 1);
-        picture.interlaced = true;
-        cases.push_back({"rgba_interlaced_" + std::to_string(side) + "x1", picture});
+    // The smallest RGBA pictures: most interlace passes are empty.
+    for (uint32_t side : {2u, 3u}) {
+        add(6, 8, side, 1, true, none);
     }
     return cases;
 }
@@ -165,26 +214,6 @@ TEST_P(GoodPicture, LoadsQuietlyAndDrawsItsPixels) {
     ScratchDir dir;
     const fs::path path = dir.path() / "picture.png";
     writeBytes(path, bytes);
-
-    // The decoder gets the chunks it draws with and no others: a palette
-    // only in a palette picture, where it is the colours.
-    CheckedPng checked;
-    ASSERT_EQ(checkPng(bytes, checked), "");
-    std::vector<std::string> want = {"IHDR"};
-    if (picture.colourType == 3) {
-        want.push_back("PLTE");
-    }
-    if (!picture.transparency.empty()) {
-        want.push_back("tRNS");
-    }
-    want.insert(want.end(), {"IDAT", "IEND"});
-    std::vector<std::string> types;
-    for (const Bytes& c : png::chunksOf(pngForDecoder(bytes, checked))) {
-        if (types.empty() || types.back() != png::typeOf(c)) {
-            types.push_back(png::typeOf(c));
-        }
-    }
-    EXPECT_EQ(types, want);
 
     Canvas canvas(32, 32);
     resetAssetWarnings();
@@ -200,17 +229,37 @@ TEST_P(GoodPicture, LoadsQuietlyAndDrawsItsPixels) {
     }
     EXPECT_EQ(errors.finish(), "");
 
+    // The picture as a decoder other than libspng reads the same file, over
+    // the backdrop.
+    ReferencePicture reference;
+    ASSERT_TRUE(referenceDecode(bytes, reference));
+    ASSERT_EQ(reference.width, static_cast<int>(picture.width));
+    ASSERT_EQ(reference.height, static_cast<int>(picture.height));
+    auto referenceColour = [&](uint32_t x, uint32_t y) {
+        const uint8_t* p = &reference.rgba[(size_t{y} * picture.width + x) * 4];
+        auto over = [&](uint8_t c, uint8_t b) {
+            return static_cast<uint8_t>((c * p[3] + b * (255 - p[3]) + 127) / 255);
+        };
+        return SDL_Color{over(p[0], backdrop.r), over(p[1], backdrop.g), over(p[2], backdrop.b),
+                         255};
+    };
     int wrong = 0;
     for (uint32_t y = 0; y < picture.height; ++y) {
         for (uint32_t x = 0; x < picture.width; ++x) {
-            const SDL_Color want = expectedColour(picture, x, y);
             const SDL_Color got = canvas.pixel(static_cast<int>(x), static_cast<int>(y));
-            if (std::abs(want.r - got.r) > 1 || std::abs(want.g - got.g) > 1 ||
-                std::abs(want.b - got.b) > 1) {
-                if (++wrong <= 3) {
-                    ADD_FAILURE() << "pixel (" << x << ", " << y << "): want " << int{want.r} << ","
-                                  << int{want.g} << "," << int{want.b} << " got " << int{got.r}
-                                  << "," << int{got.g} << "," << int{got.b};
+            // The reference decoder's pixel exactly; the samples written
+            // within one step of rounding from 16 or fewer bits.
+            for (const auto& [from, want, slack] :
+                 {std::tuple{"stb_image", referenceColour(x, y), 0},
+                  std::tuple{"the samples", expectedColour(picture, x, y), 1}}) {
+                if (std::abs(want.r - got.r) > slack || std::abs(want.g - got.g) > slack ||
+                    std::abs(want.b - got.b) > slack) {
+                    if (++wrong <= 3) {
+                        ADD_FAILURE()
+                            << "pixel (" << x << ", " << y << "): " << from << " " << int{want.r}
+                            << "," << int{want.g} << "," << int{want.b} << ", drawn " << int{got.r}
+                            << "," << int{got.g} << "," << int{got.b};
+                    }
                 }
             }
         }
@@ -302,7 +351,9 @@ Bytes inflatingTo(const png::Picture& header, uint64_t total) {
 struct BadCase {
     std::string name;
     std::function<Bytes()> make;
-    std::string reason; // a part of the check's reason
+    // A part of the decoder's reason; empty for a flaw libspng passes over
+    // and draws the picture regardless, as libpng would with a warning.
+    std::string reason;
 };
 
 std::vector<BadCase> badCases() {
@@ -363,13 +414,12 @@ std::vector<BadCase> badCases() {
          },
          "damaged PNG"},
         {"wrong_adler32", [=] { return withStream(indexed, [](Bytes& s) { s.back() ^= 1; }); },
-         "incorrect data check"},
+         "bad compressed image data"},
         {"cut_stream",
          [=] { return withStream(indexed, [](Bytes& s) { s.resize(s.size() / 2); }); },
-         "cut short"},
+         "too little image data"},
         {"data_after_the_stream",
-         [=] { return withStream(indexed, [](Bytes& s) { s.insert(s.end(), 8, 0); }); },
-         "after the compressed"},
+         [=] { return withStream(indexed, [](Bytes& s) { s.insert(s.end(), 8, 0); }); }, ""},
         {"stray_image_data_chunk_after_the_stream",
          [=] {
              std::vector<Bytes> chunks;
@@ -381,7 +431,7 @@ std::vector<BadCase> badCases() {
              }
              return png::file(chunks);
          },
-         "after the compressed"},
+         ""},
         {"hundreds_of_MiB_past_the_rows_then_a_wrong_adler32",
          [=] {
              // Inflating stops a buffer past the rows, long before the
@@ -394,7 +444,7 @@ std::vector<BadCase> badCases() {
                  return png::chunk("IDAT", stream);
              });
          },
-         "too much image data"},
+         ""},
         {"one_row_too_few",
          [=] {
              return withImageData(indexed, Bytes(indexedRaw.begin(), indexedRaw.end() - rowLength));
@@ -406,14 +456,14 @@ std::vector<BadCase> badCases() {
              raw.insert(raw.end(), rowLength, 0);
              return withImageData(indexed, raw);
          },
-         "too much"},
+         ""},
         {"one_byte_too_many",
          [=] {
              Bytes raw = indexedRaw;
              raw.push_back(0);
              return withImageData(indexed, raw);
          },
-         "too much"},
+         ""},
         {"bad_filter_byte",
          [=] {
              Bytes raw = indexedRaw;
@@ -456,48 +506,48 @@ std::vector<BadCase> badCases() {
              p.transparency.assign(7, 255);
              return png::encode(p);
          },
-         "tRNS longer"},
+         ""},
         {"empty_tRNS",
          [=] {
              return withChunk(png::encode(indexed), "tRNS",
                               [](const Bytes&) { return png::chunk("tRNS", {}); });
          },
-         "tRNS longer"},
+         ""},
         {"tRNS_with_alpha",
          [=] {
              png::Picture p = rgba;
              p.transparency = {0, 1, 0, 2, 0, 3};
              return png::encode(p);
          },
-         "alpha"},
+         ""},
         {"grey_tRNS_too_long",
          [=] {
              png::Picture p = patterned(0, 8, 13, 11);
              p.transparency = {0, 1, 0, 2, 0, 3};
              return png::encode(p);
          },
-         "bad tRNS"},
+         ""},
         {"grey_tRNS_beyond_the_depth",
          [=] {
              png::Picture p = patterned(0, 4, 13, 11);
              p.transparency = {0, 16};
              return png::encode(p);
          },
-         "bad tRNS"},
+         ""},
         {"palette_too_long_for_the_depth",
          [=] {
              png::Picture p = patterned(3, 1, 13, 11);
              p.palette.insert(p.palette.end(), {1, 2, 3});
              return png::encode(p);
          },
-         "bad palette"},
+         "wrong size"},
         {"palette_in_a_grey_picture",
          [=] {
              png::Picture p = patterned(0, 8, 13, 11);
              p.palette = {1, 2, 3};
              return png::encode(p);
          },
-         "grey picture"},
+         ""},
         {"interlaced_one_row_short",
          [=] {
              const png::Picture p = interlaced(indexed);
@@ -513,8 +563,19 @@ std::vector<BadCase> badCases() {
          },
          "too little"},
         {"past_the_pixel_limit",
-         [=] { return inflatingTo(header(4096, 4096, 0, 8), 4097ull * 4096 + (64u << 20)); },
-         "too much"},
+         [=] { return inflatingTo(header(4096, 4096, 0, 8), 4097ull * 4096 + (64u << 20)); }, ""},
+        {"text_inflating_past_what_the_game_keeps",
+         [=] {
+             // A comment of a few kilobytes that inflates to 17 MiB: libspng
+             // would keep it whole.
+             Bytes text = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 0};
+             const Bytes inflated = png::compress(Bytes(17u << 20, 'a'));
+             text.insert(text.end(), inflated.begin(), inflated.end());
+             std::vector<Bytes> chunks = png::chunksOf(png::encode(indexed));
+             chunks.insert(chunks.begin() + 1, png::chunk("zTXt", text));
+             return png::file(chunks);
+         },
+         "a chunk larger than the game reads"},
         {"header_past_the_pixel_limit", [=] { return headerOnly(header(4097, 4096, 0, 8)); },
          "too large"},
         {"header_past_the_side_limit", [=] { return headerOnly(header(8193, 1, 0, 8)); },
@@ -535,7 +596,7 @@ std::vector<BadCase> badCases() {
              }
              return png::file(chunks);
          },
-         "split"},
+         "too little image data"},
         {"unknown_critical_chunk",
          [=] {
              Bytes file = png::encode(indexed);
@@ -549,27 +610,15 @@ std::vector<BadCase> badCases() {
              return png::file({png::chunk("IHDR", png::headerData(indexed)),
                                png::chunk("PLTE", indexed.palette), png::chunk("IEND", {})});
          },
-         "no image data"},
+         "out of place"},
         {"no_end",
          [=] {
              Bytes file = png::encode(indexed);
              file.resize(file.size() - 12);
              return file;
          },
-         "truncated PNG (no end chunk)"},
+         "truncated PNG (cut short)"},
     };
-    // Good PNG that SDL2_image with libpng draws in wrong colours.
-    for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{
-             {0, 1}, {0, 2}, {0, 4}, {0, 8}, {0, 16}, {2, 16}}) {
-        cases.push_back(
-            {"transparent_colour_type" + std::to_string(type) + "_depth" + std::to_string(depth),
-             [=] {
-                 png::Picture p = patterned(type, depth, 13, 11);
-                 p.transparency.assign(2 * static_cast<size_t>(png::channelsOf(type)), 0);
-                 return png::encode(p);
-             },
-             "unsupported PNG"});
-    }
     // Colour types and depths PNG does not allow.
     for (auto [type, depth] : std::vector<std::pair<uint8_t, uint8_t>>{
              {2, 4}, {3, 16}, {4, 2}, {6, 1}, {0, 3}, {1, 8}, {5, 8}, {7, 8}}) {
@@ -641,7 +690,6 @@ std::vector<BadCase> headerAndChunkCases() {
                          kind});
     }
 
-    const Bytes lastImageData = png::dataOf(png::chunksOf(good).at(1));
     std::vector<BadCase> chunkCases = {
         {"seven_bytes_of_a_signature", [=] { return Bytes(good.begin(), good.begin() + 7); },
          "truncated PNG (cut inside its signature)"},
@@ -654,37 +702,35 @@ std::vector<BadCase> headerAndChunkCases() {
              return file;
          },
          "not a PNG picture"},
-        {"one_byte_short", [=] { return without(good, 1); }, "truncated PNG (cut inside a chunk)"},
+        {"one_byte_short", [=] { return without(good, 1); }, ""},
         {"image_data_one_byte_past_the_end",
          // The end chunk gone and the last byte of the image data's checksum.
-         [=] { return without(good, 12 + 1); },
-         "truncated PNG (a chunk of " + std::to_string(lastImageData.size()) +
-             " bytes runs past the end of the file)"},
+         [=] { return without(good, 12 + 1); }, "truncated PNG (cut short)"},
         {"chunk_length_damaged",
          [=] {
              Bytes file = good;
              put32(file, 8 + 25, 0xffffffffu); // the first chunk after the header
              return file;
          },
-         "truncated PNG (a chunk of 4294967295 bytes runs past the end of the file)"},
+         "a chunk length past what PNG allows"},
         {"first_chunk_not_the_header",
          [=] {
              std::vector<Bytes> chunks = png::chunksOf(good);
              chunks.insert(chunks.begin(), png::chunk("tEXt", {'a', 0, 'b'}));
              return png::file(chunks);
          },
-         "no header first"},
+         "bad header"},
         {"second_header",
          [=] {
              std::vector<Bytes> chunks = png::chunksOf(good);
              chunks.insert(chunks.begin() + 1, chunks.front());
              return png::file(chunks);
          },
-         "two headers"},
+         "out of place"},
     };
     cases.insert(cases.end(), chunkCases.begin(), chunkCases.end());
-    // The bytes next to the letters, in an ancillary chunk that would be
-    // left out if its type were not refused.
+    // The bytes next to the letters, in an ancillary chunk: libspng skips
+    // it unread.
     for (char c : {'@', '[', '`', '{'}) {
         const char type[5] = {'p', 'r', c, 't', 0};
         cases.push_back({"chunk_type_with_byte_" + std::to_string(int{c}),
@@ -693,34 +739,55 @@ std::vector<BadCase> headerAndChunkCases() {
                              chunks.insert(chunks.begin() + 1, png::chunk(type, {1, 2, 3}));
                              return png::file(chunks);
                          },
-                         "bad chunk type"});
+                         ""});
     }
     return cases;
+}
+
+// The bytes as a picture file loaded `frames` times, as that many frames
+// would: how many loads gave a texture, and what reached stderr.
+struct Loads {
+    std::string path;
+    int textures = 0;
+    std::string errors;
+};
+
+Loads loadAsFrames(const Bytes& bytes, int frames) {
+    ScratchDir dir;
+    Loads loads;
+    loads.path = (dir.path() / "picture.png").string();
+    writeBytes(loads.path, bytes);
+    Canvas canvas(32, 32);
+    resetAssetWarnings();
+    StderrCapture errors;
+    for (int frame = 0; frame < frames; ++frame) {
+        loads.textures += loadTexture(canvas.renderer(), loads.path.c_str()) != nullptr ? 1 : 0;
+    }
+    loads.errors = errors.finish();
+    return loads;
 }
 
 class BadPicture : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadPicture, IsRefusedWithItsReasonAndOneLine) {
     const Bytes bytes = GetParam().make();
-    CheckedPng checked;
-    const std::string reason = checkPng(bytes, checked);
-    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << "reason: " << reason;
-    EXPECT_EQ(checked.width, 0u);
-    EXPECT_TRUE(checked.palette.empty());
-    EXPECT_TRUE(checked.transparency.empty());
-    EXPECT_TRUE(checked.rows.empty());
-
-    ScratchDir dir;
-    const std::string path = (dir.path() / "bad.png").string();
-    writeBytes(path, bytes);
-    Canvas canvas(32, 32);
-    resetAssetWarnings();
-    StderrCapture errors;
-    for (int frame = 0; frame < 10; ++frame) {
-        EXPECT_EQ(loadTexture(canvas.renderer(), path.c_str()), nullptr);
+    if (GetParam().reason.empty()) {
+        // A flaw the decoder passes over: drawn every frame, without a word.
+        const Loads loads = loadAsFrames(bytes, 3);
+        EXPECT_EQ(loads.textures, 3);
+        EXPECT_EQ(loads.errors, "");
+        return;
     }
-    EXPECT_EQ(lines(errors.finish()),
-              std::vector<std::string>{"Kestrival: cannot load " + path + ": " + reason});
+    DecodedPng decoded;
+    const std::string reason = decodePng(bytes, decoded);
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << "reason: " << reason;
+    EXPECT_EQ(decoded.width, 0u);
+    EXPECT_TRUE(decoded.pixels.empty());
+
+    const Loads loads = loadAsFrames(bytes, 10);
+    EXPECT_EQ(loads.textures, 0);
+    EXPECT_EQ(lines(loads.errors),
+              std::vector<std::string>{"Kestrival: cannot load " + loads.path + ": " + reason});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachFault, BadPicture, ::testing::ValuesIn(badCases()),
@@ -798,16 +865,6 @@ TEST(PictureExtras, ChunksTheDecoderWouldWarnAboutAreLeftOut) {
     chunks.push_back(png::chunk("IEND", {}));
     const Bytes file = png::file(chunks);
 
-    CheckedPng checked;
-    ASSERT_EQ(checkPng(file, checked), "");
-    std::vector<std::string> types;
-    for (const Bytes& c : png::chunksOf(pngForDecoder(file, checked))) {
-        if (types.empty() || types.back() != png::typeOf(c)) {
-            types.push_back(png::typeOf(c));
-        }
-    }
-    EXPECT_EQ(types, (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
-
     ScratchDir dir;
     const fs::path path = dir.path() / "extras.png";
     writeBytes(path, file);
@@ -868,54 +925,54 @@ std::vector<BadCase> paletteAndDataCases() {
          [=] {
              return png::file({ihdr, plte, plte, trns, idat, iend});
          },
-         "palette out of place"},
+         ""},
         {"palette_after_the_image_data_of_a_colour_picture",
          [=] {
              return png::file({png::chunk("IHDR", png::headerData(rgb)),
                                png::chunk("IDAT", png::compress(png::imageData(rgb))), plte, iend});
          },
-         "palette out of place"},
+         ""},
         {"palette_after_the_tRNS_of_a_colour_picture",
          [=] {
              return png::file({png::chunk("IHDR", png::headerData(rgb)),
                                png::chunk("tRNS", rgb.transparency), plte,
                                png::chunk("IDAT", png::compress(png::imageData(rgb))), iend});
          },
-         "palette out of place"},
+         "out of place"},
         {"palette_in_a_grey_picture_with_alpha",
          [=] {
              png::Picture p = patterned(4, 8, 13, 11);
              p.palette = {1, 2, 3};
              return png::encode(p);
          },
-         "grey picture"},
+         ""},
         {"empty_palette",
          [=] {
              return png::file({ihdr, png::chunk("PLTE", {}), idat, iend});
          },
-         "bad palette"},
+         "wrong size"},
         {"second_tRNS",
          [=] {
              return png::file({ihdr, plte, trns, trns, idat, iend});
          },
-         "tRNS out of place"},
+         ""},
         {"tRNS_after_the_image_data",
          [=] {
              return png::file({ihdr, plte, idat, trns, iend});
          },
-         "tRNS out of place"},
+         ""},
         {"tRNS_before_the_palette",
          [=] {
              return png::file({ihdr, trns, plte, idat, iend});
          },
-         "tRNS before the palette"},
+         ""},
         {"stream_that_needs_a_dictionary",
          [=] {
              return withChunk(png::encode(indexed), "IDAT", [&](const Bytes&) {
                  return png::chunk("IDAT", compressWithDictionary(png::imageData(indexed)));
              });
          },
-         "needs a dictionary"},
+         "bad compressed image data"},
     };
     // A palette with a part of an entry left over at its end.
     for (size_t extra : {1u, 2u}) {
@@ -925,10 +982,11 @@ std::vector<BadCase> paletteAndDataCases() {
                              p.palette.insert(p.palette.end(), extra, 7);
                              return png::encode(p);
                          },
-                         "bad palette"});
+                         "wrong size"});
     }
-    // A colour picture's transparent colour: six bytes, each sample within
-    // the depth (here 255).
+    // A colour picture's transparent colour out of shape: six bytes, each
+    // sample within the depth (here 255). libspng leaves it out and draws
+    // the picture opaque.
     const std::vector<std::pair<std::string, Bytes>> colourKeys = {
         {"too_short", {0, 1, 0, 2}},
         {"too_long", {0, 1, 0, 2, 0, 3, 0, 4}},
@@ -943,7 +1001,7 @@ std::vector<BadCase> paletteAndDataCases() {
                              p.transparency = key;
                              return png::encode(p);
                          },
-                         "bad tRNS"});
+                         ""});
     }
     // Indices packed several to a byte, the one past the palette last in
     // its byte: read from the wrong bits, it would hide behind its
@@ -1022,88 +1080,6 @@ std::vector<GoodCase> layoutAndDataCases() {
 
 INSTANTIATE_TEST_SUITE_P(LayoutAndData, GoodPicture, ::testing::ValuesIn(layoutAndDataCases()),
                          [](const ::testing::TestParamInfo<GoodCase>& info) {
-                             return info.param.name;
-                         });
-
-// What the check hands to the texture path: the header's fields, the palette
-// and transparency as they came, and the rows unfiltered (the encoder's
-// filters go round 0 to 4 from row to row) for 8-bit palette pictures
-// without interlacing whose image data inflates to at most 1 MiB, and for
-// no other kind.
-struct HandOverCase {
-    std::string name;
-    png::Picture picture;
-    bool rowsKept;
-    std::function<Bytes(const png::Picture&)> fileOf = nullptr;
-};
-
-// Every index of a full palette, so no index needs checking.
-png::Picture fullPalettePicture(uint32_t width, uint32_t height) {
-    png::Picture picture = patterned(3, 8, width, height);
-    picture.palette.clear();
-    for (uint32_t i = 0; i < 256; ++i) {
-        picture.palette.insert(
-            picture.palette.end(),
-            {static_cast<uint8_t>(i), static_cast<uint8_t>(255 - i), static_cast<uint8_t>(i * 7)});
-    }
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            picture.samples[size_t{y} * width + x] =
-                static_cast<uint16_t>((x * 7 + y * 13 + x * y) % 256);
-        }
-    }
-    return picture;
-}
-
-std::vector<HandOverCase> handOverCases() {
-    png::Picture translucent = palettePicture();
-    translucent.transparency = {255, 128, 0};
-    png::Picture interlaced = palettePicture();
-    interlaced.interlaced = true;
-    png::Picture suggested = patterned(2, 8, 13, 11);
-    suggested.palette = patterned(3, 8, 1, 1).palette;
-    return {
-        {"palette", palettePicture(), true},
-        {"full_palette", fullPalettePicture(13, 11), true},
-        {"partly_transparent_entries", translucent, true},
-        {"stream_in_many_small_chunks", fullPalettePicture(13, 11), true, inSmallChunks},
-        // A filter byte and 1023 indices a row, 1024 rows: 1 MiB exactly.
-        {"one_MiB_of_image_data", fullPalettePicture(1023, 1024), true},
-        {"one_row_of_image_data_past_one_MiB", fullPalettePicture(1024, 1024), false},
-        {"four_bits_a_pixel", patterned(3, 4, 13, 11), false},
-        {"interlaced", interlaced, false},
-        {"truecolour_with_a_suggested_palette", suggested, false},
-        {"grey", patterned(0, 8, 13, 11), false},
-    };
-}
-
-class HandOver : public ::testing::TestWithParam<HandOverCase> {};
-
-TEST_P(HandOver, GivesTheTexturePathWhatTheCheckFound) {
-    const png::Picture& picture = GetParam().picture;
-    const Bytes bytes = GetParam().fileOf ? GetParam().fileOf(picture) : png::encode(picture);
-    CheckedPng checked;
-    ASSERT_EQ(checkPng(bytes, checked), "");
-    EXPECT_EQ(checked.width, picture.width);
-    EXPECT_EQ(checked.height, picture.height);
-    EXPECT_EQ(checked.depth, picture.depth);
-    EXPECT_EQ(checked.colourType, picture.colourType);
-    EXPECT_EQ(checked.interlaced, picture.interlaced);
-    EXPECT_EQ(checked.palette, picture.colourType == 3 ? picture.palette : Bytes{});
-    EXPECT_EQ(checked.transparency, picture.transparency);
-    if (!GetParam().rowsKept) {
-        EXPECT_TRUE(checked.rows.empty());
-        return;
-    }
-    ASSERT_EQ(checked.rows.size(), picture.samples.size());
-    for (size_t i = 0; i < picture.samples.size(); ++i) {
-        ASSERT_EQ(checked.rows[i], picture.samples[i])
-            << "first difference at x " << i % picture.width << ", y " << i / picture.width;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(EachKind, HandOver, ::testing::ValuesIn(handOverCases()),
-                         [](const ::testing::TestParamInfo<HandOverCase>& info) {
                              return info.param.name;
                          });
 

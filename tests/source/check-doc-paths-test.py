@@ -7,9 +7,10 @@ what is no repository path.
 """
 
 import os
-import shutil
 import subprocess
 import sys
+
+from made_up_tree import write_tree
 
 TREE = {
     ".gitignore": "/build/\n/build-*/\n",
@@ -58,12 +59,7 @@ CASES = [
 
 
 def main(checker, scratch):
-    shutil.rmtree(scratch, ignore_errors=True)
-    for name, content in TREE.items():
-        path = os.path.join(scratch, name)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as file:
-            file.write(content)
+    write_tree(scratch, TREE)
 
     page = os.path.join(scratch, "docs", "page.md")
     with open(page, "w", encoding="utf-8") as file:

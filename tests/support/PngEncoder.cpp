@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 
 namespace png {
@@ -118,15 +119,48 @@ Bytes compress(const Bytes& raw, int level) {
     return out;
 }
 
+uint32_t crc(const uint8_t* bytes, size_t length) {
+    // The textbook table of the reflected polynomial, made once.
+    static const std::vector<uint32_t> table = [] {
+        std::vector<uint32_t> t(256);
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c >> 1) ^ (0xedb88320u & (0u - (c & 1u)));
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    uint32_t c = 0xffffffffu;
+    for (size_t i = 0; i < length; ++i) {
+        c = table[(c ^ bytes[i]) & 0xffu] ^ (c >> 8);
+    }
+    return ~c;
+}
+
 Bytes chunk(const char* type, const Bytes& data) {
     Bytes out;
     bigendian::put32(out, static_cast<uint32_t>(data.size()));
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    const uLong crc =
-        crc32(crc32(0L, Z_NULL, 0), out.data() + 4, static_cast<uInt>(out.size() - 4));
-    bigendian::put32(out, static_cast<uint32_t>(crc));
+    bigendian::put32(out, crc(out.data() + 4, out.size() - 4));
     return out;
+}
+
+void repairChecksums(uint8_t* data, size_t size) {
+    static const uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (size < 8 || std::memcmp(data, signature, 8) != 0) {
+        return;
+    }
+    for (size_t at = 8; size - at >= 12;) {
+        const uint32_t length = bigendian::read32(data + at);
+        if (length > size - at - 12) {
+            return;
+        }
+        bigendian::write32(data + at + 8 + length, crc(data + at + 4, size_t{length} + 4));
+        at += 12 + size_t{length};
+    }
 }
 
 Bytes headerData(const Picture& picture) {

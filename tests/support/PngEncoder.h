@@ -1,8 +1,9 @@
 #pragma once
 
-// A small PNG writer for the tests: any colour type, bit depth and
-// interlacing, every row filter, and the pieces (image data, stream, chunks)
-// one at a time, so a test can damage exactly one of them. zlib compresses.
+// The tests' one PNG writer: any colour type, bit depth and interlacing,
+// every row filter, and the pieces (image data, stream, chunks, checksums)
+// one at a time, so a test, the damaged-file maker or the fuzzer's mutator
+// can damage exactly one of them. zlib compresses; the checksums are its own.
 
 #include <cstdint>
 #include <string>
@@ -35,6 +36,14 @@ Bytes compress(const Bytes& raw, int level = 9);
 
 // One chunk: length, type, data and CRC.
 Bytes chunk(const char* type, const Bytes& data);
+
+// The CRC-32 of a chunk's type and data, from the polynomial rather than
+// zlib's, which the decoder under test uses.
+uint32_t crc(const uint8_t* bytes, size_t length);
+
+// Writes the right CRC into every whole chunk of a PNG file in place; every
+// other byte is left as it is.
+void repairChecksums(uint8_t* data, size_t size);
 
 // The 13 bytes of the picture's IHDR.
 Bytes headerData(const Picture& picture);

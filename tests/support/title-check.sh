@@ -1,63 +1,54 @@
-# The one check that a screenshot shows the title screen, for every test
-# that looks for it: the window tests (X11, Wayland, Wine) and the package
-# tests. Source it after xvfb.sh (for nonblack).
+# The one check that a screenshot shows a screen of the game, for every test
+# that looks for one: the window tests (X11, Wayland, Wine) and the package
+# tests. Each compares the screenshot pixel for pixel with the frame the
+# build's own screen draws for the same state on a software renderer, from
+# the build's own res/ (kestrival_frame_check, tests/support/frames/): a game
+# started from a copy with other art fails. The tests' CMake files set
+#
+#   KESTRIVAL_FRAME_CHECK      the checker, a command (under Wine: wine and
+#                              the checker built for Windows)
+#   KESTRIVAL_FRAME_REFERENCE  the folder whose res/ the reference is drawn from
 #
 #   title_check FILE [without-prompt]
 #
-# succeeds when FILE is the 700 x 500 title screen: black to its corners, the
-# logo drawn in its rectangle, the prompt "Click to Start" drawn from
-# (190, 320), and nothing else lit but the pointer's circle, wherever the
-# mouse is. With without-prompt the prompt's place must be black too (the
-# font could not be loaded). Otherwise it fails, and TITLE_PROBLEM says why.
-# Either way TITLE_LIT gives the lit pixels it counted.
-
-TITLE_LOGO_AREA="235 100 230 125"
-TITLE_PROMPT_AREA="190 320 180 28"
-# With the shipped art and font the logo lights 10332 of its 28750 pixels
-# and the prompt 1292, the same on X11, Wayland and Wine. The floors leave a
-# tenth for a renderer that smooths edges otherwise, and still fail on a
-# picture or a line that is missing, cut or out of place.
-TITLE_LOGO_LIT_MIN=9300
-TITLE_PROMPT_LIT_MIN=1160
-# The pointer's circle: a ring of radius 10, 56 points.
-TITLE_POINTER_PIXELS=56
+# succeeds when FILE is the 700 x 500 title screen: the logo and the prompt
+# "Click to Start" exactly, the prompt in white or a colour the title may draw
+# from rand (each of red, green and blue 55 to 254), the pointer's circle
+# wherever the mouse last was, and nothing else lit. With without-prompt the
+# prompt is left out (the font could not be loaded). Otherwise it fails, and
+# TITLE_PROBLEM says why. Either way TITLE_LIT gives the checker's line.
 TITLE_PROBLEM=""
 TITLE_LIT=""
+FRAME_RESULT=""
+
+# frame_check FILE SCREEN ARGS...: the checker's verdict, its line in
+# FRAME_RESULT.
+frame_check() {
+  local out status
+  if [ -z "${KESTRIVAL_FRAME_CHECK:-}" ] || [ -z "${KESTRIVAL_FRAME_REFERENCE:-}" ]; then
+    FRAME_RESULT="KESTRIVAL_FRAME_CHECK and KESTRIVAL_FRAME_REFERENCE are not set"
+    return 1
+  fi
+  # shellcheck disable=SC2086 # the checker may be a command with its runner
+  out=$($KESTRIVAL_FRAME_CHECK "$KESTRIVAL_FRAME_REFERENCE" "$@" 2>&1)
+  status=$?
+  # A Windows build ends its lines with CR LF.
+  out=$(printf '%s\n' "$out" | tr -d '\r' | grep '^frame check: ' | tail -n 1)
+  FRAME_RESULT=${out#frame check: }
+  [ -n "$FRAME_RESULT" ] || FRAME_RESULT="the checker said nothing (status $status)"
+  return "$status"
+}
 
 title_check() {
   local file=$1 prompt=${2:-with-prompt}
-  local size corners all logo prompt_lit=0 rest
-  size=$(identify -format '%wx%h' "$file" 2>/dev/null) || size="unreadable"
-  if [ "$size" != 700x500 ]; then
-    TITLE_PROBLEM="the picture is $size, not 700x500"
-    return 1
+  local args=()
+  [ "$prompt" = with-prompt ] || args=(without-prompt)
+  if frame_check "$file" title "${args[@]}"; then
+    TITLE_PROBLEM=""
+    TITLE_LIT=$FRAME_RESULT
+    return 0
   fi
-  corners=$(convert "$file" -format '%[fx:p{0,0}.intensity + p{699,0}.intensity + p{0,499}.intensity + p{699,499}.intensity > 0]' info:)
-  if [ "$corners" != 0 ]; then
-    TITLE_PROBLEM="a corner is not black"
-    return 1
-  fi
-  all=$(nonblack "$file" 0 0 700 500)
-  logo=$(nonblack "$file" $TITLE_LOGO_AREA)
-  TITLE_LIT="logo $logo of $all lit pixels"
-  if [ "$logo" -lt "$TITLE_LOGO_LIT_MIN" ]; then
-    TITLE_PROBLEM="the logo's rectangle ($TITLE_LOGO_AREA) has $logo lit pixels, fewer than $TITLE_LOGO_LIT_MIN"
-    return 1
-  fi
-  if [ "$prompt" = with-prompt ]; then
-    prompt_lit=$(nonblack "$file" $TITLE_PROMPT_AREA)
-    if [ "$prompt_lit" -lt "$TITLE_PROMPT_LIT_MIN" ]; then
-      TITLE_PROBLEM="the prompt's rectangle ($TITLE_PROMPT_AREA) has $prompt_lit lit pixels, fewer than $TITLE_PROMPT_LIT_MIN"
-      return 1
-    fi
-  fi
-  rest=$((all - logo - prompt_lit))
-  TITLE_LIT="logo $logo, prompt $prompt_lit, elsewhere $rest lit pixels"
-  if [ "$rest" -gt "$TITLE_POINTER_PIXELS" ]; then
-    local where="the logo"
-    [ "$prompt" != with-prompt ] || where="the logo and the prompt"
-    TITLE_PROBLEM="$rest pixels are lit outside $where, more than the pointer's circle ($TITLE_POINTER_PIXELS)"
-    return 1
-  fi
-  TITLE_PROBLEM=""
+  TITLE_PROBLEM=$FRAME_RESULT
+  TITLE_LIT=$FRAME_RESULT
+  return 1
 }

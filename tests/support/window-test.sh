@@ -57,22 +57,42 @@ title_shown() {
   title_check "$LAST_SHOT" "$@"
 }
 
-# The playing field: its background fills the window where the title is
-# black.
+# The field and the game-over screen show the system pointer, which weston
+# draws into its output, where click_window left the mouse.
+SYSTEM_POINTER=()
+[ "${KESTRIVAL_TEST_DISPLAY:-x11}" != wayland ] || SYSTEM_POINTER=(pointer 350 420)
+
+# The playing field with the player's sprite at (X, Y) (default its start,
+# 40 40), hitboxes outlined when the third argument says so: the frame the
+# field draws, the score, the opponents and a heart wherever they are
+# (title-check.sh). When it never came, FIELD_PROBLEM says what differed.
+FIELD_PROBLEM=""
 field_shown() {
+  FIELD_PROBLEM="no screenshot"
+  shoot field || return 1
+  frame_check "$LAST_SHOT" field "${1:-40}" "${2:-40}" ${3:+"$3"} "${SYSTEM_POINTER[@]}"
+  local status=$?
+  FIELD_PROBLEM=$FRAME_RESULT
+  return $status
+}
+
+# Only that the field is up, wherever the player went: its background fills
+# the window where the title and the game-over screen are black.
+field_lit() {
   shoot field || return 1
   [ "$(nonblack "$LAST_SHOT" $FIELD_AREA)" -gt $((FIELD_PIXELS / 2)) ]
 }
 
-# The game-over screen: black where the field always has its background, and
-# red letters where "GAME OVER" is written.
+# The game-over screen, as the game draws it, but for the final score's
+# digits (title-check.sh). GAME_OVER_PROBLEM says what differed.
+GAME_OVER_PROBLEM=""
 game_over_shown() {
+  GAME_OVER_PROBLEM="no screenshot"
   shoot ending || return 1
-  is_colour "$LAST_SHOT" 20 480 "0 0 0" && is_colour "$LAST_SHOT" 680 480 "0 0 0" || return 1
-  local red
-  red=$(convert "$LAST_SHOT" -crop 200x40+250+195 +repage \
-    -fx 'r>0.9 && g<0.1 && b<0.1 ? 1 : 0' -format '%[fx:mean>0]' info:)
-  [ "$red" = "1" ]
+  frame_check "$LAST_SHOT" ending "${SYSTEM_POINTER[@]}"
+  local status=$?
+  GAME_OVER_PROBLEM=$FRAME_RESULT
+  return $status
 }
 
 # The player's hitbox outline: 40 x 56 and 20 pixels inside the sprite, so

@@ -85,3 +85,19 @@ wine_retry_said() {
   echo "RETRIED $1: $2"
   [ -z "${KESTRIVAL_WINE_RETRIES:-}" ] || echo "RETRIED $1: $2" >>"$KESTRIVAL_WINE_RETRIES"
 }
+
+# The window checks' frame checker under Wine (tests/support/title-check.sh):
+# the checker built for Windows (KESTRIVAL_WINE_FRAME_CHECK) copied into DIR
+# beside the DLLs and res/ of the unpacked zip FOLDER, so it draws with the
+# Windows build's own libraries and the zip's own art, whatever a test then
+# does to the zip's folder. Without KESTRIVAL_WINE_FRAME_CHECK it sets
+# nothing, and the checks say so.
+wine_frame_check() { # DIR FOLDER
+  local dir=$1 folder=$2
+  [ -n "${KESTRIVAL_WINE_FRAME_CHECK:-}" ] || return 0
+  mkdir -p "$dir" &&
+    cp "$KESTRIVAL_WINE_FRAME_CHECK" "$folder"/*.dll "$dir/" &&
+    cp -r "$folder/res" "$dir/" || return 1
+  export KESTRIVAL_FRAME_CHECK="wine $dir/$(basename "$KESTRIVAL_WINE_FRAME_CHECK")"
+  export KESTRIVAL_FRAME_REFERENCE=$dir
+}

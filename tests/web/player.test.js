@@ -5,6 +5,7 @@
 
 const h = require("../support/harness");
 const { playToTheEnd } = require("../support/road");
+const { frameShown } = require("./frame-check");
 
 // While `key` is held, the player's x at every present, with the present's
 // time: read on the top row of its outline only, so the reading costs the
@@ -171,14 +172,9 @@ h.main(async () => {
     h.check("the icon is the favicon", favicon.status === 200 && favicon.width > 0,
             JSON.stringify(favicon));
 
-    // The title screen.
-    const title = await page.evaluate(() => {
-      const k = window.__k, img = k.image();
-      return { logo: k.count(img, "lit", 235, 100, 230, 125),
-               prompt: k.count(img, "lit", 190, 320, 320, 40) };
-    });
-    h.check("the title shows the logo and the prompt", title.logo > 3000 && title.prompt > 200,
-            JSON.stringify(title));
+    // The title screen, pixel for pixel (frame-check.js).
+    const title = await frameShown(page, 2000, "title");
+    h.check("the title shows the logo and the prompt as the game draws them", title.ok, title.line);
     const ringAt = (x, y) => page.evaluate((x, y) => {
       const k = window.__k, img = k.image();
       const white = (dx, dy) => k.count(img, "white", x + dx, y + dy, 1, 1) === 1;
@@ -201,6 +197,9 @@ h.main(async () => {
     await h.clickGame(page, 350, 420);
     const started = await h.waitForScreen(page, "field", 3000).catch(() => false);
     h.check("a click starts the field", started);
+    const field = await frameShown(page, 3000, "field", 40, 40);
+    h.check("the field is drawn as the game draws it, the player at its start", field.ok,
+            field.line);
     h.check("the click gave the game the keyboard",
             await page.evaluate(() => document.activeElement === window.__k.canvas()));
     h.check("the field starts with three hearts",
@@ -271,6 +270,9 @@ h.main(async () => {
                line: k.whitePixels(img, 200, 240, 300, 50) };
     });
     h.check("three hits end in GAME OVER", over.screen === "gameover" && over.red > 200);
+    const ending = await frameShown(page, 2000, "ending");
+    h.check("game over is drawn as the game draws it, but for the score's digits", ending.ok,
+            ending.line);
     h.check("game over shows the score the field showed last",
             endsInDigits(scores.last, over.line) || carriedOn(scores.last, over.line, scores.seen),
             `the field's last score ${glyphs(scores.last || []).length} glyphs, the line ` +

@@ -8,7 +8,10 @@
 #      interface), and the entry of the installed apps with each of its
 #      values; nothing under HKLM, nothing anywhere else on drive C.
 #   2. /S again over it: the same, one entry, one shortcut.
-#   3. The uninstaller with /S: files, folder, shortcut and entry gone.
+#   3. The uninstaller with /S: files, folder, shortcut and entry gone;
+#      then /S into a folder it cannot use (/D= typed with spaces in a
+#      shell, /D= on a drive that does not exist) ends with a status that
+#      is not 0 and installs nothing.
 #   4. /D= into a folder whose name holds spaces and non-ASCII letters; a
 #      file the player put at the top and one in res/; /S uninstalls the
 #      game and leaves exactly those two files and their folders.
@@ -97,6 +100,8 @@ setup_win='C:\downloads\kestrival-setup.exe'
 unzip -q "$zip" -d "$SHOTS/zip"
 payload=$(find "$SHOTS/zip" -mindepth 1 -maxdepth 1 -type d)
 [ -e "$payload/kestrival.exe" ] || fail "the zip holds no kestrival.exe in one folder"
+# The title the installed game shows is compared with the zip's own.
+wine_frame_check "$SHOTS/frame-check" "$payload" || fail "cannot set up the frame checker"
 
 # Everything on drive C before the first install: whatever the installer
 # adds must be in its folder or its shortcut; and the machine's registry
@@ -229,6 +234,25 @@ say_time "/S again over it: one entry, one shortcut, the same files"
 run "$default_dir\\uninstall.exe" /S
 check_removed "$default_dir"
 say_time "the uninstaller's /S removed the files, the folder, the shortcut and the entry"
+
+# 3b: a silent install into a folder it cannot use ends with a status that
+# is not 0 and installs nothing anywhere: /D= with spaces typed from a shell
+# (Wine quotes the argument, and the installer reads /D= only unquoted), and
+# /D= on a drive that does not exist (the installer would fall back to its
+# default folder).
+[ ! -e "$WINEPREFIX/dosdevices/q:" ] || fail "the prefix has a drive Q:, which must be missing here"
+refused() { # WHAT SETUP-ARGUMENTS...
+  local what=$1 status=0
+  shift
+  wine_run_headless "$setup_win" "$@" </dev/null || status=$?
+  wineserver -w
+  [ "$status" -ne 0 ] || fail "a silent install with $what ended with status 0"
+  [ ! -e "$(unix_path "$default_dir")" ] || fail "a silent install with $what installed into $default_dir"
+  check_nothing_else
+  say_time "/S with $what: status $status, nothing installed"
+}
+refused "/D= typed with spaces in a shell" /S '/D=C:\Meine Spiele\Kestrival'
+refused "/D= on a drive that does not exist" /S '/D=Q:\Spiele\Kestrival'
 
 # 4: /D= is the last argument and not quoted, spaces and all; cmd passes the
 # line on as written.

@@ -42,6 +42,18 @@ if [ -n "${KESTRIVAL_WINE_PLANTED_EXE:-}" ]; then
   cp "$KESTRIVAL_WINE_PLANTED_EXE" "$folder/kestrival.exe"
 fi
 
+# Screenshots are compared with the frames the Windows build's own screens
+# draw from the zip's res/ (wine_frame_check).
+wine_frame_check "$shots/frame-check" "$folder" || fail "cannot set up the frame checker"
+# The planted logo test (tests/desktop/planted-logo.sh) plants its fault in
+# this copy of the zip, as the game finds res/ beside its exe.
+if [ -n "${KESTRIVAL_PLANT_LOGO:-}" ]; then
+  source "$here/../support/planted-logo.sh"
+  plant_logo "$KESTRIVAL_PLANT_LOGO" "$folder/res" "$folder/res/logo.png" ||
+    fail "cannot plant the fault $KESTRIVAL_PLANT_LOGO"
+  export KESTRIVAL_LOGO_PLANTED=$KESTRIVAL_PLANT_LOGO
+fi
+
 # The launcher lives beside the unpacked folder, which stays as the zip has it.
 game="$shots/kestrival"
 printf '#!/bin/sh\nexec "%s" "%s" "$@"\n' "$here/wine-game" "$folder/kestrival.exe" >"$game"

@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <memory>
@@ -107,12 +108,8 @@ ArtError::ArtError(const std::string& file, int line, const std::string& text)
     : std::runtime_error(describe(file, line, text)), file_(file), line_(line), text_(text) {}
 
 bool ArtImage::hasTransparentPixel() const {
-    for (const auto i : indices) {
-        if (palette[i].colour.a == 0) {
-            return true;
-        }
-    }
-    return false;
+    return std::any_of(indices.begin(), indices.end(),
+                       [this](std::uint8_t i) { return palette[i].colour.a == 0; });
 }
 
 int ArtImage::usedColourCount() const {
@@ -332,7 +329,7 @@ SDL_Surface* makeSurface(const ArtImage& image, PngLayout layout) {
         // copies them all, so the PNG would carry 256 colours. Give it a
         // palette of exactly the colours used instead.
         SDL_Palette* exact = SDL_AllocPalette(static_cast<int>(colours.size()));
-        if (!exact) {
+        if (exact == nullptr) {
             return nullptr;
         }
         SDL_SetPaletteColors(exact, colours.data(), 0, static_cast<int>(colours.size()));
@@ -361,9 +358,11 @@ SDL_Surface* makeSurface(const ArtImage& image, PngLayout layout) {
     }
     auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
     for (int y = 0; y < image.height; ++y) {
+        // Offsets in ptrdiff_t, the type a pointer moves by, not int.
+        std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(y) * surface->pitch;
         for (int x = 0; x < image.width; ++x) {
             const Colour c = image.at(x, y);
-            std::uint8_t* p = pixels + y * surface->pitch + x * bytes;
+            std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * bytes;
             // RGB24 and RGBA32 are byte orders (r, g, b[, a]) on every host.
             p[0] = c.r;
             p[1] = c.g;

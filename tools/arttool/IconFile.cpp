@@ -162,6 +162,7 @@ std::vector<std::uint8_t> buildIconFile(const std::vector<IconPicture>& pictures
 
 void writeIconFile(const std::vector<std::string>& pngPaths, const std::string& path) {
     std::vector<IconPicture> pictures;
+    pictures.reserve(pngPaths.size());
     for (const std::string& png : pngPaths) {
         pictures.push_back(loadIconPicture(png));
     }

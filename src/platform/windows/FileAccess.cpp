@@ -22,8 +22,10 @@
 
 namespace {
 
+// FileHandle holds the HANDLE as an integer, so the shared header needs no
+// windows.h; the cast only takes it back.
 HANDLE handleOf(FileHandle file) {
-    return reinterpret_cast<HANDLE>(file);
+    return reinterpret_cast<HANDLE>(file); // NOLINT(performance-no-int-to-ptr)
 }
 
 // The errno value the C runtime gives for the same failure, so the loader's
@@ -72,7 +74,9 @@ bool wideFrom(const char* path, std::wstring& wide) {
         return false;
     }
     wide.resize(static_cast<size_t>(length));
-    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, &wide[0], length) == length;
+    const int written =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, path, -1, wide.data(), length);
+    return written == length;
 }
 
 FileKind kindOf(unsigned short mode) {
@@ -118,11 +122,12 @@ bool statusOfOpenFile(FileHandle file, FileStatus& status) {
         return true;
     }
     FILE_STANDARD_INFO info;
-    if (!GetFileInformationByHandleEx(handleOf(file), FileStandardInfo, &info, sizeof info)) {
+    if (GetFileInformationByHandleEx(handleOf(file), FileStandardInfo, &info, sizeof info) ==
+        FALSE) {
         return failed();
     }
     const LONGLONG size = info.EndOfFile.QuadPart;
-    status = {info.Directory ? FileKind::Folder : FileKind::Regular,
+    status = {info.Directory != FALSE ? FileKind::Folder : FileKind::Regular,
               size < 0 ? 0 : static_cast<uint64_t>(size)};
     return true;
 }
@@ -146,7 +151,7 @@ bool symbolicLinkTarget(const char* /*path*/, std::string& /*target*/) {
 long readFromFile(FileHandle file, void* buffer, size_t count) {
     const DWORD asked = count > 0x7fffffff ? 0x7fffffff : static_cast<DWORD>(count);
     DWORD got = 0;
-    if (!ReadFile(handleOf(file), buffer, asked, &got, nullptr)) {
+    if (ReadFile(handleOf(file), buffer, asked, &got, nullptr) == FALSE) {
         // A pipe whose writer has gone has ended, as the C runtime says.
         if (GetLastError() == ERROR_BROKEN_PIPE) {
             return 0;

@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 
-struct HINSTANCE__;
+// Windows' own name for the instance's type, declared here so that the entry
+// point needs no windows.h.
+struct HINSTANCE__; // NOLINT(bugprone-reserved-identifier)
 extern "C" int __stdcall WinMain(HINSTANCE__* /*instance*/, HINSTANCE__* /*previous*/,
                                  char* /*commandLine*/, int /*showCommand*/) {
     return SDL_main(__argc, __argv);

@@ -1,14 +1,12 @@
-// Palette pictures made straight into their texture must draw exactly as the
-// decoder's texture of the same file does, and every other kind of picture
-// must be left to the decoder.
-#include "assets/PaletteTexture.h"
+// A picture made into its texture at the size it is drawn at must draw
+// exactly as its texture at its own size does, copied scaled; the texture's
+// format and blending follow the picture's alpha.
+#include "assets/PictureTexture.h"
 #include "Canvas.h"
 #include "PictureTable.h"
 #include "PngEncoder.h"
-#include "assets/PngCheck.h"
-#include "assets/PngForDecoder.h"
+#include "assets/PngDecode.h"
 
-#include <SDL_image.h>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -66,22 +64,21 @@ SDL_BlendMode blendOf(SDL_Texture* texture) {
     return blend;
 }
 
-// The picture as the game loads it: checked, then either way to a texture.
+// The picture decoded, then made into a texture at its own size and at the
+// size it is drawn at.
 struct Both {
     TexturePtr direct;
     TexturePtr decoded;
 };
 
 Both loadBothWays(Canvas& canvas, const png::Bytes& file, int drawW = 0, int drawH = 0) {
-    CheckedPng picture;
-    const std::string problem = checkPng(file, picture);
+    DecodedPng picture;
+    const std::string problem = decodePng(file, picture);
     EXPECT_EQ(problem, "");
     Both both;
-    both.direct = paletteTexture(canvas.renderer(), picture, drawW, drawH);
-    const std::vector<uint8_t> forDecoder = pngForDecoder(file, picture);
-    SDL_RWops* memory = SDL_RWFromConstMem(forDecoder.data(), static_cast<int>(forDecoder.size()));
-    both.decoded.reset(IMG_LoadTexture_RW(canvas.renderer(), memory, 1));
-    EXPECT_NE(both.decoded, nullptr) << IMG_GetError();
+    both.direct = pictureTexture(canvas.renderer(), picture, drawW, drawH);
+    both.decoded = pictureTexture(canvas.renderer(), picture);
+    EXPECT_NE(both.decoded, nullptr) << SDL_GetError();
     return both;
 }
 
@@ -103,8 +100,6 @@ void expectSameDrawing(Canvas& canvas, const Both& both, bool keyed, int w = 0, 
     EXPECT_EQ(format, keyed ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGB888);
     EXPECT_EQ(directW, madeW > 0 ? madeW : pictureW);
     EXPECT_EQ(directH, madeH > 0 ? madeH : pictureH);
-    // What libpng's decoder gives; stb_image's (Windows, browser) blends a
-    // picture whose tRNS makes every entry opaque, which draws the same.
     EXPECT_EQ(blendOf(both.direct.get()), keyed ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
     const std::vector<uint32_t> direct = drawn(canvas, both.direct.get(), w, h);
     const std::vector<uint32_t> decoded = drawn(canvas, both.decoded.get(), w, h);
@@ -121,15 +116,18 @@ struct DirectCase {
     bool keyed;
 };
 
-TEST(PaletteTextureTest, DrawsAsTheDecodersTextureDoes) {
+TEST(PictureTextureTest, OpaqueOnlyWhenEveryPixelIs) {
+    png::Picture rgba;
+    rgba.width = 2;
+    rgba.height = 1;
+    rgba.colourType = 6;
+    rgba.samples = {1, 2, 3, 255, 4, 5, 6, 254};
     const std::vector<DirectCase> cases = {
         {"opaque, no tRNS", palettePicture(9, 7), false},
-        {"one row", palettePicture(13, 1), false},
-        {"one column", palettePicture(1, 6), false},
         {"tRNS with every entry opaque", palettePicture(9, 7, {255, 255, 255}), false},
         {"the first entry transparent", palettePicture(9, 7, {0}), true},
-        {"a middle entry transparent, the rest given opaque",
-         palettePicture(9, 7, {255, 255, 0, 255, 255, 255}), true},
+        {"a partly transparent entry", palettePicture(9, 7, {255, 128}), true},
+        {"one pixel of alpha 254", rgba, true},
     };
     for (const DirectCase& c : cases) {
         SCOPED_TRACE(c.label);
@@ -147,7 +145,7 @@ struct DrawSizeCase {
     int madeW, madeH; // the texture's size
 };
 
-TEST(PaletteTextureTest, MadeAtTheDrawnSizeOnlyForWholePowersOfTwo) {
+TEST(PictureTextureTest, MadeAtTheDrawnSizeOnlyForWholePowersOfTwo) {
     const std::vector<DrawSizeCase> cases = {
         {"twice, opaque", palettePicture(6, 5), false, 12, 10, 12, 10},
         {"four times, keyed", palettePicture(5, 6, {255, 0}), true, 20, 24, 20, 24},
@@ -166,61 +164,25 @@ TEST(PaletteTextureTest, MadeAtTheDrawnSizeOnlyForWholePowersOfTwo) {
     }
 }
 
-TEST(PaletteTextureTest, LeavesEveryOtherKindOfPictureToTheDecoder) {
-    png::Picture twoTransparent = palettePicture(5, 5, {0, 0});
-    png::Picture translucent = palettePicture(5, 5, {255, 128});
-    png::Picture fourBit = palettePicture(5, 5);
-    fourBit.depth = 4;
-    png::Picture interlaced = palettePicture(9, 9);
-    interlaced.interlaced = true;
-    png::Picture rgb;
-    rgb.width = 2;
-    rgb.height = 2;
-    rgb.colourType = 2;
-    rgb.samples = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    const std::vector<std::pair<const char*, png::Picture>> cases = {
-        {"two transparent entries", twoTransparent},
-        {"a partly transparent entry", translucent},
-        {"4 bits a pixel", fourBit},
-        {"interlaced", interlaced},
-        {"truecolour", rgb},
-    };
-    for (const auto& [label, picture] : cases) {
-        SCOPED_TRACE(label);
-        Canvas canvas(40, 20);
-        const Both both = loadBothWays(canvas, png::encode(picture));
-        EXPECT_EQ(both.direct, nullptr);
-    }
-}
-
-TEST(PaletteTextureTest, LeavesPicturesTooLargeForTheirRowsToBeKeptToTheDecoder) {
+TEST(PictureTextureTest, MakesNothingOfPixelsThatDoNotFitTheSize) {
+    DecodedPng whole;
+    ASSERT_EQ(decodePng(png::encode(palettePicture(9, 7)), whole), "");
     Canvas canvas(40, 20);
-    const Both both = loadBothWays(canvas, png::encode(palettePicture(1200, 1000)));
-    EXPECT_EQ(both.direct, nullptr);
-}
-
-TEST(PaletteTextureTest, MakesNothingOfRowsThatDoNotFitTheHeader) {
-    CheckedPng whole;
-    ASSERT_EQ(checkPng(png::encode(palettePicture(9, 7)), whole), "");
-    Canvas canvas(40, 20);
-    ASSERT_NE(paletteTexture(canvas.renderer(), whole), nullptr);
-    CheckedPng rowShort = whole;
-    rowShort.rows.resize(rowShort.rows.size() - 9);
-    CheckedPng pixelShort = whole;
-    pixelShort.rows.pop_back();
-    CheckedPng taller = whole;
+    ASSERT_NE(pictureTexture(canvas.renderer(), whole), nullptr);
+    DecodedPng pixelShort = whole;
+    pixelShort.pixels.pop_back();
+    DecodedPng taller = whole;
     ++taller.height;
-    CheckedPng noRows = whole;
-    noRows.rows.clear();
-    const std::vector<std::pair<const char*, CheckedPng>> cases = {
-        {"a row short", rowShort},
+    DecodedPng none = whole;
+    none.pixels.clear();
+    const std::vector<std::pair<const char*, DecodedPng>> cases = {
         {"a pixel short", pixelShort},
-        {"a header a row taller", taller},
-        {"no rows", noRows},
+        {"a row taller", taller},
+        {"no pixels", none},
     };
     for (const auto& [label, picture] : cases) {
         SCOPED_TRACE(label);
-        EXPECT_EQ(paletteTexture(canvas.renderer(), picture), nullptr);
+        EXPECT_EQ(pictureTexture(canvas.renderer(), picture), nullptr);
     }
 }
 
@@ -229,7 +191,7 @@ struct GamePicture {
     int madeW, madeH;     // the texture's size
 };
 
-TEST(PaletteTextureTest, EveryPictureOfTheGameGoesStraightAndDrawsTheSame) {
+TEST(PictureTextureTest, EveryPictureOfTheGameDrawsTheSameMadeAtItsDrawnSize) {
     const std::vector<GamePicture> games = {
         {pictures::background, 70, 50}, // past the size kept for blocks
         {pictures::player, 80, 96},     {pictures::opponent, 80, 96}, {pictures::heart, 24, 24},
