@@ -18,7 +18,6 @@
 #include "StepReading.h"
 
 #include <array>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -62,13 +61,10 @@ private:
     std::string body;
 };
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...) {
+// printf's formatting into a string (the lines are short).
+template <typename... Args> std::string format(const char* pattern, Args... args) {
     std::array<char, 1024> text{};
-    va_list args;
-    va_start(args, pattern);
-    std::vsnprintf(text.data(), text.size(), pattern, args);
-    va_end(args);
+    std::snprintf(text.data(), text.size(), pattern, args...);
     return text.data();
 }
 
@@ -290,7 +286,7 @@ int gate(char** argv) {
     const std::vector<steprate::PageFrame> wrong = steprate::gateMismatches(frames, rate, 0);
     std::string first;
     for (std::size_t i = 0; i < wrong.size() && i < 5; ++i) {
-        first += format("%s%.3f ms: %d presents, %s due", i ? "; " : "", wrong[i].atMs,
+        first += format("%s%.3f ms: %d presents, %s due", i > 0 ? "; " : "", wrong[i].atMs,
                         wrong[i].presents, wrong[i].presents > 0 ? "none" : "a pass");
     }
     JsonLine json;

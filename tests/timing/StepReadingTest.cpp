@@ -51,10 +51,11 @@ Reading pacedReading(int pacerRate, const std::vector<Stall>& stalls) {
     return steprate::desktopReading(presents, rate, 10, 10 + 3 * pacerRate);
 }
 
-std::vector<Stall> every(double fromMs, double stepMs, double toMs, std::vector<double> holds) {
+// Stalls from `fromMs` every `stepMs` up to `toMs` (whole milliseconds).
+std::vector<Stall> every(int fromMs, int stepMs, int toMs, const std::vector<double>& holds) {
     std::vector<Stall> stalls;
-    for (double at = fromMs; at <= toMs; at += stepMs) {
-        stalls.push_back({at, holds});
+    for (int at = fromMs; at <= toMs; at += stepMs) {
+        stalls.push_back({double(at), holds});
     }
     return stalls;
 }
@@ -261,6 +262,7 @@ TEST(StepReading, VerdictAtItsBounds) {
 
 std::vector<double> inMs(const std::vector<Uint64>& times) {
     std::vector<double> ms;
+    ms.reserve(times.size());
     for (const Uint64 t : times) {
         ms.push_back(double(t) / 1e6);
     }
@@ -363,7 +365,7 @@ TEST(StepReading, GateDecisionsReplayed) {
         twice.push_back(f);
     }
     EXPECT_TRUE(steprate::gateMismatches(twice, rate, 0).empty());
-    frames[500].presents = frames[500].presents ? 0 : 1;
+    frames[500].presents = frames[500].presents > 0 ? 0 : 1;
     const std::vector<steprate::PageFrame> wrong = steprate::gateMismatches(frames, rate, 0);
     ASSERT_EQ(wrong.size(), 1u);
     EXPECT_EQ(wrong[0].atMs, frames[500].atMs);
