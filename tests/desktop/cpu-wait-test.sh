@@ -29,18 +29,20 @@ stat_file() {
 
 # case_of NAME LINE_BEFORE LINE_AFTER WANT_MS: the "cpu" line of the stand-in
 # at the window's start and at its end, and the stolen time the sum must
-# hold (the sleeping process waits for no CPU of its own).
+# hold, and the most of one process with it (the sleeping process waits for
+# no CPU of its own).
 case_of() {
-  local name=$1 want_ms=$4 got_ms
+  local name=$1 want_ms=$4 got_ms most_ms
   stat_file "$2"
   cpu_wait_start "$sleeper" || { echo "FAIL $name: cpu_wait_start failed"; failed=1; return; }
   stat_file "$3"
   cpu_wait_measure "$name" >/dev/null
   got_ms=$(awk -v d="$CPU_WAIT_TOTAL_NS" 'BEGIN { printf "%.0f", d / 1e6 }')
-  if [ "$got_ms" = "$want_ms" ] && [[ $CPU_WAIT_FIGURES == *"the host took $want_ms.0 ms of each of the $cpus CPUs"* ]]; then
+  most_ms=$(awk -v d="$CPU_WAIT_MOST_NS" 'BEGIN { printf "%.0f", d / 1e6 }')
+  if [ "$got_ms" = "$want_ms" ] && [ "$most_ms" = "$want_ms" ] && [[ $CPU_WAIT_FIGURES == *"the host took $want_ms.0 ms of each of the $cpus CPUs"* ]]; then
     echo "ok   $name: $got_ms ms"
   else
-    echo "FAIL $name: $got_ms ms in the sum, $want_ms ms wanted ($CPU_WAIT_FIGURES)"
+    echo "FAIL $name: $got_ms ms in the sum, $most_ms ms of one process, $want_ms ms wanted ($CPU_WAIT_FIGURES)"
     failed=1
   fi
 }

@@ -13,13 +13,16 @@
 # verdict on the rate is:
 # - within the bounds: passed, whatever the machine did;
 # - faster: failed, always;
+# - a present gap of more than two periods, a hitch a player sees: failed,
+#   unless the processes a frame waits for, measured by
+#   tests/support/cpu-wait.sh, waited for a CPU (or the host of a virtual
+#   machine took theirs) at least as long as the hitches held the game;
 # - slower: skipped (status 77), with the figures, only when the stalls read
 #   from the game's present times account for the steps missing (the pacer
 #   makes up the passes a short stall held up, so only what it could not
-#   make up counts) and the processes a frame waits for, measured by
-#   tests/support/cpu-wait.sh, waited for a CPU (or the host of a virtual
-#   machine took theirs) at least as long as those steps take; otherwise
-#   failed.
+#   make up counts) and those waits cover the time those steps take;
+#   otherwise failed.
+# The reading and the verdict are tests/support/StepRate.cpp's.
 # A wrong step fails, always; the leg that weighs it takes screenshots of its
 # own, so it is skipped only when those kept the game waiting.
 #
@@ -29,8 +32,8 @@
 # Wine, where a preload does not reach a Windows program, it is the stand-in
 # SDL2.dll of tests/wine/PresentCounterDll.cpp, already beside the game's exe
 # (tests/wine/zip-window-test.sh puts it there): it writes a line per
-# present, which count_presents reads instead of asking for one. The last
-# line of the output, "step-rate figures: ...", is what
+# present, which count_presents reads instead of asking for one. The
+# reading's line "slowed into the bounds: ..." is what
 # tests/support/expect-fail.sh reads of a planted copy that was not caught.
 set -u
 GAME=$1
@@ -38,13 +41,14 @@ COUNTER=$2
 SHOTS=$3
 source "$(dirname "$0")/../support/window-test.sh"
 source "$(dirname "$0")/../support/cpu-wait.sh"
-source "$(dirname "$0")/../support/step-verdict.sh"
-STALLS_AWK=$(dirname "$0")/../support/present-stalls.awk
 PRESENT_LOG=$SHOTS/presents.log
 # One "N T B" line per present: the Wine stand-in's log, or the preload's.
 PRESENT_TIMES=$SHOTS/present-times.log
 RATE=${KESTRIVAL_FRAME_RATE:-}
 [[ $RATE =~ ^[0-9]+$ ]] || fail "KESTRIVAL_FRAME_RATE names no rate (the build sets it)"
+# The one step-rate reading, kestrival_step_rate (tests/support/StepRate.cmake).
+STEP_RATE=${KESTRIVAL_STEP_RATE:-}
+[ -x "$STEP_RATE" ] || fail "KESTRIVAL_STEP_RATE names no step-rate reading (the build sets it)"
 HELD_SECONDS=3
 # How many frames a screenshot may lag the present that drew it: the
 # compositor's repaint waits up to a frame, and its copy to the screen one more.
@@ -156,32 +160,24 @@ printf '  %s\n' "${CPU_WAIT_EACH%$'\n'}" | head -n 12
 
 # Every present between the first and the last counted; a line is written
 # as the present is made, so the last is there by the time it was counted.
-read -r steps seconds measured missing stalls longest stall_steps early late mid held held_longest < <(
-  awk -v rate="$RATE" -v first="$first" -v last="$last" -f "$STALLS_AWK" "$PRESENT_TIMES")
-[ "$steps" -eq $((last - first)) ] ||
-  fail "the present times hold $steps of the $((last - first)) intervals counted ($PRESENT_TIMES)"
-echo "the game presented $steps frames in $seconds s of its clock with D held (presents $first to $last of $PRESENT_TIMES)"
 # The game's clock against the machine's, over the same window (the counts
 # are read within a few milliseconds of their presents): under Wine the
 # game's clock is Wine's.
 echo "its clock ran $(awk -v ns=$((last_ns - first_ns)) -v a="$first_host" -v b="$last_host" \
-  'BEGIN { printf "%.3f s while the machine'"'"'s ran %.3f s", ns / 1e9, b - a }')"
-echo "gaps between presents: $early under half a period (passes made up), $mid near one, $late stalls of one and a half periods or more, the longest $longest ms"
-echo "the presents held the game $held ms in all ($(awk -v h="$held" -v t="$seconds" 'BEGIN { printf "%.1f", h / 10 / t }')% of the window), $held_longest ms at most"
-low=$(awk -v r="$RATE" 'BEGIN { printf "%.2f", r * 0.99 }')
-high=$(awk -v r="$RATE" 'BEGIN { printf "%.2f", r * 1.01 }')
-# Steps a second with what the stalls cost given back: the game's own pace.
-unstalled=$(awk -v s="$steps" -v c="$stall_steps" -v t="$seconds" 'BEGIN { printf "%.2f", (s + c) / t }')
-# The time the missing steps stand for, and the waits that can account for it.
-lost_ms=$(awk -v m="$missing" -v r="$RATE" 'BEGIN { printf "%.1f", (m > 0 ? m * 1000 / r : 0) }')
-waited_ms=$(awk -v d="$CPU_WAIT_TOTAL_NS" 'BEGIN { printf "%.1f", d / 1e6 }')
-echo "step-rate figures: rate=$measured low=$low high=$high missing=$missing stall_steps=$stall_steps unstalled=$unstalled lost_ms=$lost_ms waited_ms=$waited_ms stalls=$stalls longest_ms=$longest held_ms=$held"
-# A rate faster than the bounds, or slower than the machine explains, fails
-# before anything else is weighed.
-rate_verdict=$(step_verdict "$RATE" "$measured" "$missing" "$stall_steps" "$lost_ms" "$waited_ms")
-case $rate_verdict in
-  fast) fail "$measured steps a second on the field, faster than $RATE within 1%" ;;
-  unexplained) fail "$measured steps a second on the field, slower than $RATE within 1%: $missing steps short, of which the stalls explain $stall_steps, and the processes a frame waits for waited for a CPU, or the host took it, $waited_ms ms of the $lost_ms ms that the missing steps take" ;;
+  'BEGIN { printf "%.3f s while the machine'"'"'s ran %.3f s", ns / 1e9, b - a }') with D held"
+# The reading and its verdict (tests/support/StepRate.cpp): its figures, its
+# last line the verdict's; status 0 within the bounds, 1 a fail, 77 what the
+# machine explains, skipped only once the step has been weighed below.
+in_ms() { awk -v d="$1" 'BEGIN { printf "%.1f", d / 1e6 }'; }
+reading=$("$STEP_RATE" desktop "$PRESENT_TIMES" "$RATE" "$first" "$last" \
+  "$(in_ms "$CPU_WAIT_TOTAL_NS")" "$(in_ms "$CPU_WAIT_MOST_NS")" "on the field")
+rate_status=$?
+sed '$d' <<<"$reading"
+rate_line=$(tail -n 1 <<<"$reading")
+case $rate_status in
+  0 | 77) ;;
+  1) fail "$rate_line" ;;
+  *) fail "the step-rate reading failed: $rate_line" ;;
 esac
 # Then A: while the player crosses the field back (about a second),
 # screenshots each between two counts: "presents before, presents after,
@@ -251,10 +247,8 @@ echo "the player moved $moved pixels in $least to $most steps: $(awk -v m=$moved
 
 # A rate the machine explains is skipped only now, once the step, which
 # never depends on the machine, has been weighed.
-case $rate_verdict in
-  within) echo "steps a second on the field: $measured" ;;
-  explained)
-    echo "skipped: the machine held the game up: $measured steps a second, $missing steps short; $stalls stalls (the longest $longest ms) cost $stall_steps steps after the passes made up, and the processes a frame waits for waited for a CPU, or the host took it, $waited_ms ms, the $lost_ms ms that the missing steps take"
-    exit 77
-    ;;
-esac
+if [ "$rate_status" -eq 77 ]; then
+  echo "skipped: $rate_line"
+  exit 77
+fi
+echo "$rate_line"

@@ -100,13 +100,12 @@ struct Display {
     std::function<bool(int)> held = [](int) { return false; };
 };
 
-// The passes a FrameGate at `rate` lets through of the frames the display
-// shows from the counter reading `start` for `length` counts at `frequency`.
-// A frame handed over before the one before it is not handed over at all.
-inline std::vector<Uint64> gatedPasses(const Display& display, int rate, Uint64 start,
-                                       Uint64 length, Uint64 frequency) {
-    FrameGate gate(rate);
-    std::vector<Uint64> passes;
+// The counter readings at which the page gets the frames the display shows
+// from the counter reading `start` for `length` counts at `frequency`. A
+// frame handed over before the one before it is not handed over at all.
+inline std::vector<Uint64> givenFrames(const Display& display, Uint64 start, Uint64 length,
+                                       Uint64 frequency) {
+    std::vector<Uint64> frames;
     Uint64 last = 0;
     for (int k = 0;; ++k) {
         const double t = k * double(frequency) / display.hz;
@@ -118,6 +117,17 @@ inline std::vector<Uint64> gatedPasses(const Display& display, int rate, Uint64 
             continue;
         }
         last = now;
+        frames.push_back(now);
+    }
+    return frames;
+}
+
+// The passes a FrameGate at `rate` lets through of those frames.
+inline std::vector<Uint64> gatedPasses(const Display& display, int rate, Uint64 start,
+                                       Uint64 length, Uint64 frequency) {
+    FrameGate gate(rate);
+    std::vector<Uint64> passes;
+    for (const Uint64 now : givenFrames(display, start, length, frequency)) {
         if (gate.passDue(now, frequency)) {
             passes.push_back(now);
         }

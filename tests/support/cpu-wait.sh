@@ -13,7 +13,8 @@
 #                           (the process furthest past its share, then the
 #                           sum of all the threads read, then the time the
 #                           hypervisor took), that sum and that time in
-#                           CPU_WAIT_TOTAL_NS, one
+#                           CPU_WAIT_TOTAL_NS, the most one process waited
+#                           and that time in CPU_WAIT_MOST_NS, one
 #                           line per process in CPU_WAIT_EACH; returns 0
 #                           when a process waited over its share, 1 when
 #                           none did, 2 when it cannot tell
@@ -119,6 +120,7 @@ cpu_wait_measure() {
   local seconds name
   seconds=$(awk -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", b - a }')
   CPU_WAIT_TOTAL_NS=0
+  CPU_WAIT_MOST_NS=0
   CPU_WAIT_EACH=""
   for i in "${!CPU_WAIT_PIDS[@]}"; do
     pid=${CPU_WAIT_PIDS[$i]}
@@ -141,6 +143,7 @@ cpu_wait_measure() {
       [ "$d" -le "$helper" ] || helper=$d
     done < <(thread_delays "$pid")
     CPU_WAIT_TOTAL_NS=$((CPU_WAIT_TOTAL_NS + delay + helper))
+    [ $((delay + helper)) -le "$CPU_WAIT_MOST_NS" ] || CPU_WAIT_MOST_NS=$((delay + helper))
     limit=$CPU_WAIT_LIMIT
     [ "$i" -eq 0 ] || limit=$CPU_WAIT_SERVER_LIMIT
     share=$(awk -v d="$delay" -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", d / 1e7 / (b - a) }')
@@ -159,7 +162,8 @@ cpu_wait_measure() {
   stolen_ns=$(awk -v a="$CPU_WAIT_STEAL_FROM" -v b="$(stolen_ticks)" -v hz="$(getconf CLK_TCK)" -v n="$cpus" \
     'BEGIN { printf "%.0f", (b > a ? b - a : 0) * 1e9 / hz / n }')
   CPU_WAIT_TOTAL_NS=$((threads_ns + stolen_ns))
-  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $seconds s ($worstShare%, $worstLimit% allowed); the ${#CPU_WAIT_PIDS[@]} processes' main and most delayed other threads $(awk -v d="$threads_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms; the host took $(awk -v d="$stolen_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms of each of the $cpus CPUs, on average"
+  CPU_WAIT_MOST_NS=$((CPU_WAIT_MOST_NS + stolen_ns))
+  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $seconds s ($worstShare%, $worstLimit% allowed); the ${#CPU_WAIT_PIDS[@]} processes' main and most delayed other threads $(awk -v d="$threads_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms, of one process at most $(awk -v d="$((CPU_WAIT_MOST_NS - stolen_ns))" 'BEGIN { printf "%.1f", d / 1e6 }') ms; the host took $(awk -v d="$stolen_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms of each of the $cpus CPUs, on average"
   return "$over"
 }
 

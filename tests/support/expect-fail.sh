@@ -3,11 +3,11 @@
 # it must fail, and with the line that names the fault. Passes when it did;
 # fails when the test failed for another reason. When the test passed the
 # fault, that fails too, unless the run shows what slowed the copy into the
-# bounds: the step-rate test's figures (its line "step-rate figures: ...",
-# tests/desktop/present-rate.sh) give the steps its stalls cost, and with
-# those given back the copy runs faster than the bounds, while the processes
-# a frame waits for waited for a CPU at least as long as those steps take.
-# Then it is skipped (status 77) with those figures. A skip of the test
+# bounds: the step-rate reading's line "slowed into the bounds: ..."
+# (tests/support/StepRate.cpp: with the steps its stalls cost given back the
+# copy runs faster than the bounds, while the processes a frame waits for
+# waited for a CPU at least as long as those steps take). Then it is skipped
+# (status 77) with those figures. A skip of the test
 # itself (the machine explains the steps a slow copy missed) stays a skip.
 #
 #   expect-fail.sh PATTERN -- COMMAND...   (PATTERN: an extended regular
@@ -39,15 +39,13 @@ cat "$output"
 case $status in
   77) exit 77 ;;
   0)
-    figures=$(grep -m 1 '^step-rate figures: ' "$output")
-    value() { sed -n "s/.* $1=\([-0-9.]*\).*/\1/p" <<<" ${figures#step-rate figures: }"; }
-    if [ -n "$figures" ] && awk -v u="$(value unstalled)" -v hi="$(value high)" \
-      -v c="$(value stall_steps)" -v r="$(value rate)" -v w="$(value waited_ms)" \
-      'BEGIN { exit !(u > hi && w >= c * 1000 / r) }'; then
-      echo "skipped: the machine slowed the planted copy into the bounds: $(value rate) steps a second, $(value unstalled) with the $(value stall_steps) steps its $(value stalls) stalls cost given back (the longest $(value longest_ms) ms), while the processes a frame waits for waited $(value waited_ms) ms for a CPU"
+    # The step-rate reading's own line (tests/support/StepRate.cpp).
+    slowed=$(grep -m 1 '^slowed into the bounds: ' "$output")
+    if [ -n "$slowed" ]; then
+      echo "skipped: the machine slowed the planted copy into the bounds: ${slowed#slowed into the bounds: }"
       exit 77
     fi
-    echo "FAIL: the test passed the planted fault${figures:+, and nothing in its figures slowed the copy ($figures)}"
+    echo "FAIL: the test passed the planted fault, and nothing in its figures slowed the copy$(grep -m 1 '^step-rate figures: ' "$output" | sed 's/^/ (/; s/$/)/')"
     exit 1
     ;;
 esac

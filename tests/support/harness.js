@@ -9,6 +9,7 @@
 // puppeteer-core).
 "use strict";
 
+const childProcess = require("child_process");
 const fs = require("fs");
 const http = require("http");
 const os = require("os");
@@ -432,62 +433,34 @@ async function rates(page, ms) {
   }, ms);
 }
 
-// What the gate decides, frame by frame, for the page's clock readings:
-// the game's counter as SDL makes it from performance.now (seconds and
-// nanoseconds, as Emscripten's clock_gettime splits the reading), and the
-// schedule it mirrors, src/timing/FrameGate.cpp on FrameSchedule.cpp, at the
-// build's passes a second. Returns, per frame, whether a pass was due.
-function gateDecisions(readings, passesPerSecond = frameRate()) {
-  const period = Math.floor(1e9 / passesPerSecond);
-  const allowance = Math.floor(period / 3);
-  const limit = 3;
-  let started = false, due = 0, madeUp = 0;
-  return readings.map((ms) => {
-    const now = (ms / 1e3 | 0) * 1e9 + (ms % 1e3 * 1e3 * 1e3 | 0);
-    if (!started) {
-      started = true;
-      due = now + period;
-      return true;
-    }
-    if (now + allowance < due) return false;
-    const behind = now >= due + period;
-    if (behind && (now >= due + limit * period || madeUp === limit)) {
-      madeUp = 0;
-      due = now + period;
-      return true;
-    }
-    madeUp = behind ? madeUp + 1 : 0;
-    due += period;
-    return true;
-  });
-}
-
 // The game's frames since the page opened, as the probe kept them:
 // [clock reading in ms, presents made, which start of the game].
 async function gameFrames(page) {
   return page.evaluate(() => window.__k.gameFrames);
 }
 
-// The frames whose presents differ from what the gate decides for their
-// clock readings, each start of the game with a gate of its own; a frame
-// that ran a pass presents once. Only frames from `sinceMs` on are
-// compared (the schedule is replayed from the start all the same).
-function gateMismatches(frames, sinceMs = 0) {
-  const mismatches = [];
-  const loops = new Map();
-  for (const frame of frames) {
-    if (!loops.has(frame[2])) loops.set(frame[2], []);
-    loops.get(frame[2]).push(frame);
+// The timed tests' one step-rate reading (tests/support/StepRate.cpp, the
+// build's KESTRIVAL_STEP_RATE): runs it on `input` and gives its status and
+// the JSON of its first line.
+function stepRateReading(args, input) {
+  const program = process.env.KESTRIVAL_STEP_RATE;
+  if (!program || !fs.existsSync(program)) {
+    throw new Error(`KESTRIVAL_STEP_RATE (${program}) names no step-rate reading (the build sets it)`);
   }
-  for (const list of loops.values()) {
-    const due = gateDecisions(list.map((f) => f[0]));
-    list.forEach(([at, presents], i) => {
-      if (at >= sinceMs && (presents > 0) !== due[i]) {
-        mismatches.push(`${at.toFixed(3)} ms: ${presents} presents, ${due[i] ? "a pass" : "none"} due`);
-      }
-    });
+  const run = childProcess.spawnSync(program, args, { input, encoding: "utf8" });
+  if (run.error || ![0, 1, 77].includes(run.status)) {
+    throw new Error(`${program} ${args.join(" ")}: ${run.error || run.stderr || `status ${run.status}`}`);
   }
-  return mismatches;
+  return { status: run.status, figures: JSON.parse(run.stdout.split("\n")[0]) };
+}
+
+// The frames whose presents differ from what the game's own FrameGate
+// decides for their clock readings, replayed by the step-rate reading, each
+// start of the game with a gate of its own: { frames, mismatches, first }
+// (the first few, as a line).
+function gateMismatches(frames) {
+  const input = frames.map(([at, presents, loop]) => `${at} ${presents} ${loop}`).join("\n");
+  return stepRateReading(["gate", String(frameRate())], input).figures;
 }
 
 // How long the processes a frame of the page waits for waited for a CPU:
@@ -553,7 +526,8 @@ function threadDelays(pids) {
 // A window of a timed test: start() before, end() after; end() gives the
 // largest share of the window a renderer's main thread waited for a CPU
 // (share), the sum of the waits read (waitedMs: each process's main and most
-// delayed other thread), and their figures as a line.
+// delayed other thread), the most of one process (mostMs), and their
+// figures as a line.
 // Percent. The renderer's main thread wakes for every task of the page, and
 // each wake-up on a virtual machine's idle CPU counts as a wait: Chromium's
 // waited 3.5 to 4.2% here with the machine otherwise idle and the page at its
@@ -571,7 +545,7 @@ function cpuWindow(browserPid) {
     end() {
       const seconds = Number(process.hrtime.bigint() - start) / 1e9;
       const to = threadDelays(pids);
-      let worst = 0, worstPid = renderers[0], waited = 0;
+      let worst = 0, worstPid = renderers[0], waited = 0, most = 0;
       const each = [];
       for (const [pid, threads] of to) {
         const before = from.get(pid) || new Map();
@@ -581,6 +555,7 @@ function cpuWindow(browserPid) {
           if (tid !== pid) helper = Math.max(helper, delay - (before.get(tid) || 0));
         }
         waited += main + helper;
+        most = Math.max(most, main + helper);
         each.push(`${pid}: ${(main / 1e6).toFixed(1)} + ${(helper / 1e6).toFixed(1)} ms`);
         if (renderers.includes(pid) && main >= worst) {
           worst = main;
@@ -588,7 +563,7 @@ function cpuWindow(browserPid) {
         }
       }
       const share = worst / 1e7 / seconds;
-      return { share, seconds, waitedMs: waited / 1e6,
+      return { share, seconds, waitedMs: waited / 1e6, mostMs: most / 1e6,
                line: `the renderer (pid ${worstPid}) waited ${(worst / 1e6).toFixed(1)} ms for ` +
                      `a CPU in ${seconds.toFixed(2)} s (${share.toFixed(2)}%); the ${to.size} ` +
                      `processes a frame waits for, main and most delayed other thread: ` +
@@ -625,92 +600,26 @@ function frameRate() {
   return rate;
 }
 
-// What a busy machine cost the game, read from its present times (ms, on
-// the page's clock): a stall is a gap of one and a half periods or more, as
-// on the desktop (tests/support/present-stalls.awk); with the gaps after
-// it clearly shorter than a period (the passes the gate made up) or stalls
-// again, up to the first gap of about a period, it makes a late stretch,
-// which costs its gaps' length in periods less one step a gap. In the page
-// a gap between presents is a stall only where the browser gave the game no
-// animation frame for as long (`frames`, the readings of every frame the
-// game got): a gate that turned frames away left that gap itself. The
-// desktop reads a stall's cost from the floor of the lag instead; here that
-// floor would also rise by each frame a gate slower than the display turned
-// away near a stall, and count it as the stall's.
-function presentStalls(times, rate, frames) {
-  const period = 1000 / rate;
-  const given = [...frames].sort((a, b) => a - b);
-  let next = 0;
-  // The longest wait for a frame between two presents.
-  const frameGap = (from, to) => {
-    while (next < given.length && given[next] <= from) next++;
-    let last = from, most = 0;
-    for (let j = next; j < given.length && given[j] < to; j++) {
-      most = Math.max(most, given[j] - last);
-      last = given[j];
-    }
-    return Math.max(most, to - last);
-  };
-  let stalls = 0, longest = 0, cost = 0, stretch = 0, inStretch = false;
-  for (let i = 1; i < times.length; i++) {
-    const gap = times[i] - times[i - 1];
-    longest = Math.max(longest, gap);
-    if (gap >= 1.5 * period && frameGap(times[i - 1], times[i]) >= 1.5 * period) {
-      stalls++;
-      if (!inStretch) stretch = 0;
-      inStretch = true;
-      stretch += gap / period - 1;
-    } else if (inStretch && gap < 0.9 * period) {
-      stretch += gap / period - 1;
-    } else if (inStretch) {
-      if (stretch > 0) cost += stretch;
-      inStretch = false;
-    }
-  }
-  if (inStretch && stretch > 0) cost += stretch;
-  const steps = Math.max(0, times.length - 1);
-  const seconds = steps > 0 ? (times[times.length - 1] - times[0]) / 1000 : 0;
-  return { steps, seconds, measured: seconds > 0 ? steps / seconds : 0,
-           missing: rate * seconds - steps, stalls, longestMs: longest, stallSteps: cost };
-}
-
-// The verdict on a step rate, as the desktop's (tests/support/step-verdict.sh):
-// within `tolerance` of the rate passes, whatever the machine did; faster
-// fails, always; slower is skipped with the figures only when the stalls
-// account for the steps missing (give or take the one the window's two
-// ends can split) and the processes a frame waits for waited at least the
-// time those steps take (cpu: a window's end() figures); otherwise fails.
-// `figures` is a stalls reading, or several summed (sumStalls).
-function rateVerdict(name, figures, cpu, { rate = frameRate(), tolerance = 0.01 } = {}) {
-  const f = figures;
-  const lostMs = Math.max(0, f.missing) * 1000 / rate;
-  const detail = `${f.measured.toFixed(2)} steps/s over ${f.seconds.toFixed(2)} s, ` +
-    `${f.missing.toFixed(2)} steps short; ${f.stalls} stalls (the longest ` +
-    `${f.longestMs.toFixed(1)} ms) cost ${f.stallSteps.toFixed(2)} steps; ${cpu.line}`;
-  const percent = `${(tolerance * 100).toFixed(0)}%`;
-  if (f.steps < 2) return check(`${name}: steps to time`, false, detail);
-  if (f.measured > rate * (1 + tolerance)) {
-    return check(`${name}: faster than ${rate} a second within ${percent}`, false, detail);
-  }
-  if (f.measured >= rate * (1 - tolerance)) {
-    return check(`${name}: ${rate} a second within ${percent}`, true, detail);
-  }
-  if (f.missing <= f.stallSteps + 1 && cpu.waitedMs >= lostMs) {
-    console.log(`skip ${name}: the machine held the game up: ${detail}`);
-    starved = starved || `skipped: the machine held the game up in ${name}: ${detail}`;
+// The verdict on the steps a second of one or more windows (each { times,
+// given }: the present times and the animation frames the browser gave the
+// game, ms on the page's clock) read as one, with the waits of the processes
+// a frame waits for (cpu: a window's end() figures): the step-rate reading's
+// (tests/support/StepRate.cpp, the rules there). A pass is a check passed,
+// a fail a check failed, and what the machine explains skips the test with
+// the figures, unless another check failed.
+function rateVerdict(name, windows, cpu, { tolerance = 0.01 } = {}) {
+  const input = windows.map((w) => ["window", ...w.times.map((t) => `present ${t}`),
+                                     ...w.given.map((t) => `frame ${t}`)].join("\n")).join("\n");
+  const { status, figures } = stepRateReading(
+    ["page", String(frameRate()), String(tolerance), String(cpu.waitedMs), String(cpu.mostMs)],
+    input);
+  const detail = `${figures.detail}; ${cpu.line}`;
+  if (status === 77) {
+    console.log(`skip ${name}: ${figures.heading}: ${detail}`);
+    starved = starved || `skipped: ${figures.heading} in ${name}: ${detail}`;
     return true;
   }
-  return check(`${name}: slower than ${rate} a second within ${percent}, and the machine does ` +
-               `not explain it`, false, `${detail}; the missing steps take ${lostMs.toFixed(1)} ms`);
-}
-function sumStalls(list) {
-  const sum = { steps: 0, seconds: 0, missing: 0, stalls: 0, longestMs: 0, stallSteps: 0 };
-  for (const f of list) {
-    for (const key of ["steps", "seconds", "missing", "stalls", "stallSteps"]) sum[key] += f[key];
-    sum.longestMs = Math.max(sum.longestMs, f.longestMs);
-  }
-  sum.measured = sum.seconds > 0 ? sum.steps / sum.seconds : 0;
-  return sum;
+  return check(`${name}: ${figures.heading}`, status === 0, detail);
 }
 
 // A tiny test runner: each check prints one line; the process fails if any did.
@@ -765,6 +674,5 @@ function main(body) {
 module.exports = {
   types, serve, launch, openGame, screen, waitFor, waitForScreen, gamePoint, clickGame, rates,
   sleep, check, near, withBrowser, main, webDir, browsers, browserName,
-  gameFrames, gateDecisions, gateMismatches, cpuWindow, notStarved,
-  frameRate, presentStalls, rateVerdict, sumStalls, CPU_WAIT_LIMIT,
+  gameFrames, gateMismatches, cpuWindow, notStarved, frameRate, rateVerdict, CPU_WAIT_LIMIT,
 };

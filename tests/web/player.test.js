@@ -71,7 +71,7 @@ function walkFigures({ track, frames, given }, direction) {
   const span = xs.length > 1 ? (xs[xs.length - 1].t - xs[0].t) / 1000 : 0;
   const moving = first === null ? [] : xs.slice(first, last + 1).map((p) => p.t);
   return { wrongSteps, moves, intervals, seconds, framesPerSecond: span > 0 ? frames / span : 0,
-           stalls: h.presentStalls(moving, h.frameRate(), given) };
+           window: { times: moving, given } };
 }
 
 // Whether two sets of lit pixels ("x,y") are the same glyph, give or take
@@ -231,13 +231,11 @@ h.main(async () => {
     const wrong = legs.reduce((n, w) => n + w.wrongSteps, 0);
     h.check("a held key moves the player 10 px per step", moves >= 100 && wrong === 0,
             `${moves} steps of 10 px, ${wrong} of another size`);
-    const mismatches = h.gateMismatches(await h.gameFrames(page));
+    const gate = h.gateMismatches(await h.gameFrames(page));
     h.check("the gate's decisions match the frame times the page recorded",
-            mismatches.length === 0, mismatches.slice(0, 5).join("; "));
-    const walks = h.sumStalls(legs.map((w) => w.stalls));
-    h.rateVerdict(`a held key moves it (legs: ${legs.map((w) => w.stalls.measured.toFixed(2)).join(", ")} ` +
-                  `steps/s at ${legs.map((w) => w.framesPerSecond.toFixed(1)).join(", ")} animation ` +
-                  `frames/s)`, walks, waits, { tolerance: 0.02 });
+            gate.mismatches === 0, gate.first);
+    h.rateVerdict(`a held key moves it (legs at ${legs.map((w) => w.framesPerSecond.toFixed(1)).join(", ")} ` +
+                  `animation frames/s)`, legs.map((w) => w.window), waits, { tolerance: 0.02 });
 
     await page.keyboard.press("h");
     await h.sleep(150);

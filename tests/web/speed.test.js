@@ -8,7 +8,8 @@
 //   title screen and in three windows on the field. Faster fails, always;
 //   slower is skipped with the figures only where the stalls in the present
 //   times and the waits of the processes a frame waits for explain the
-//   steps missing (h.rateVerdict), and fails where they do not.
+//   steps missing (h.rateVerdict), and fails where they do not; a present
+//   gap of more than two periods fails too, unless those waits cover it.
 "use strict";
 
 const h = require("../support/harness");
@@ -22,7 +23,7 @@ h.main(async () => {
     const rate = h.frameRate();
     let cpu = h.cpuWindow(pid);
     const title = await h.rates(page, 3000);
-    h.rateVerdict(`${mode}: 3 s of the title screen`, h.presentStalls(title.times, rate, title.given), cpu.end());
+    h.rateVerdict(`${mode}: 3 s of the title screen`, [title], cpu.end());
 
     // Steps on the field: one pass, so one present, per step. A window
     // counts if the field showed at both ends (three hits could end the
@@ -53,15 +54,15 @@ h.main(async () => {
 
     // Frame by frame, exact whatever the machine did.
     const frames = await h.gameFrames(page);
-    const mismatches = h.gateMismatches(frames);
+    const gate = h.gateMismatches(frames);
     h.check(`${mode}: the gate's decisions match the frame times the page recorded`,
-            frames.length > 0 && mismatches.length === 0,
-            `${frames.length} frames, ${mismatches.length} not as the schedule has it` +
-            (mismatches.length ? `: ${mismatches.slice(0, 5).join("; ")}` : ""));
+            gate.frames > 0 && gate.mismatches === 0,
+            `${gate.frames} frames, ${gate.mismatches} not as the schedule has it` +
+            (gate.mismatches ? `: ${gate.first}` : ""));
 
     windows.forEach((w, i) => {
       h.rateVerdict(`${mode}: window ${i + 1} of 4 s on the field (${w.frames.toFixed(1)} ` +
-                    `animation frames/s)`, h.presentStalls(w.times, rate, w.given), w.cpu);
+                    `animation frames/s)`, [w], w.cpu);
     });
     if (mode === "unthrottled") {
       // Else the mode would not show the gate at work. A machine can take
