@@ -214,8 +214,50 @@ function sleep(ms) {
 // Those are the times the gate decided on, so its decisions can be checked
 // against them exactly (gateMismatches).
 function pageProbe() {
+  // Every animation frame the game got: its clock reading, its presents and
+  // its loop. Unthrottled, a browser gives tens of thousands a second, and an
+  // array a frame made Firefox stop the page for a garbage collection of
+  // 100 ms and more a few windows in: the record keeps plain numbers in
+  // blocks instead, which the collector need not walk.
+  function frameRecord() {
+    const blockFrames = 1 << 16;
+    const blocks = [];
+    let block = null;
+    let used = blockFrames;
+    const each = (visit) => {
+      blocks.forEach((b, i) => {
+        const count = i === blocks.length - 1 ? used : blockFrames;
+        for (let f = 0; f < count; f++) visit(b[3 * f], b[3 * f + 1], b[3 * f + 2]);
+      });
+    };
+    return {
+      push(at, presents, loop) {
+        if (used === blockFrames) {
+          block = new Float64Array(3 * blockFrames);
+          blocks.push(block);
+          used = 0;
+        }
+        block[3 * used] = at;
+        block[3 * used + 1] = presents;
+        block[3 * used + 2] = loop;
+        used++;
+      },
+      // The clock readings of the frames from `from` to `to`, in order.
+      between(from, to) {
+        const times = [];
+        each((at) => { if (at >= from && at <= to) times.push(at); });
+        return times;
+      },
+      // Every frame's three numbers, one frame after the other.
+      flat() {
+        const numbers = [];
+        each((at, presents, loop) => numbers.push(at, presents, loop));
+        return numbers;
+      },
+    };
+  }
   const k = (window.__k = { presents: [], frames: 0, lastFrame: null, longestGap: 0,
-                            gameFrames: [], loops: new WeakMap(), loopCount: 0 });
+                            gameFrames: frameRecord(), loops: new WeakMap(), loopCount: 0 });
   const realNow = performance.now.bind(performance);
   let reading = null;
   performance.now = () => {
@@ -237,7 +279,7 @@ function pageProbe() {
       try {
         callback(stamp);
       } finally {
-        if (reading.at !== null) k.gameFrames.push([reading.at, k.presents.length - before, loop]);
+        if (reading.at !== null) k.gameFrames.push(reading.at, k.presents.length - before, loop);
         reading = null;
       }
     });
@@ -425,7 +467,7 @@ async function rates(page, ms) {
     const t1 = performance.now();
     const longestGap = k.longestGap;
     const times = k.presents.slice(p0);
-    const given = k.gameFrames.filter(([at]) => at >= t0 && at <= t1).map(([at]) => at);
+    const given = k.gameFrames.between(t0, t1);
     // Over whole present intervals, so the window's edges do not count.
     const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
     return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap,
@@ -436,7 +478,10 @@ async function rates(page, ms) {
 // The game's frames since the page opened, as the probe kept them:
 // [clock reading in ms, presents made, which start of the game].
 async function gameFrames(page) {
-  return page.evaluate(() => window.__k.gameFrames);
+  const numbers = await page.evaluate(() => window.__k.gameFrames.flat());
+  const frames = [];
+  for (let i = 0; i + 2 < numbers.length; i += 3) frames.push([numbers[i], numbers[i + 1], numbers[i + 2]]);
+  return frames;
 }
 
 // The timed tests' one step-rate reading (tests/support/StepRate.cpp, the

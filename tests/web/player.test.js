@@ -41,7 +41,7 @@ async function walk(page, key, ms) {
     // The animation frames the browser gave the game meanwhile.
     const from = k.track.length ? k.track[0].t : 0;
     const to = k.track.length ? k.track[k.track.length - 1].t : 0;
-    const given = k.gameFrames.filter(([at]) => at >= from && at <= to).map(([at]) => at);
+    const given = k.gameFrames.between(from, to);
     return { track: k.track, frames: given.length, given };
   });
 }
