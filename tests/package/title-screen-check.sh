@@ -67,7 +67,7 @@ title_screen_check() {
             problem "Escape did not end the game"
         fi
         [ "$PROBLEMS" -eq 0 ] || { echo "screenshot: $shot" >&2; exit 1; }
-        echo "title screen drawn: $TITLE_LIT"
+        echo "title screen drawn: $FRAME_RESULT"
     )
     local status=$?
     [ "$status" -eq 0 ] || problem "the title screen check failed for $*"

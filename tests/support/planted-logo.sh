@@ -24,7 +24,7 @@ plant_logo() {
 
 logo_fault_caught() {
   if title_check "$1"; then
-    echo "the title check passed: $TITLE_LIT"
+    echo "the title check passed: $FRAME_RESULT"
     return 1
   fi
   local x y w h

@@ -16,9 +16,8 @@
 # from rand (each of red, green and blue 55 to 254), the pointer's circle
 # wherever the mouse last was, and nothing else lit. With without-prompt the
 # prompt is left out (the font could not be loaded). Otherwise it fails, and
-# TITLE_PROBLEM says why. Either way TITLE_LIT gives the checker's line.
+# TITLE_PROBLEM says why. Either way FRAME_RESULT holds the checker's line.
 TITLE_PROBLEM=""
-TITLE_LIT=""
 FRAME_RESULT=""
 
 # frame_check FILE SCREEN ARGS...: the checker's verdict, its line in
@@ -45,10 +44,8 @@ title_check() {
   [ "$prompt" = with-prompt ] || args=(without-prompt)
   if frame_check "$file" title "${args[@]}"; then
     TITLE_PROBLEM=""
-    TITLE_LIT=$FRAME_RESULT
     return 0
   fi
   TITLE_PROBLEM=$FRAME_RESULT
-  TITLE_LIT=$FRAME_RESULT
   return 1
 }
