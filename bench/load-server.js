@@ -13,7 +13,7 @@ const path = require("path");
 const zlib = require("zlib");
 
 // The content types the tests' server sends, so both serve a file alike.
-const { types } = require("../tests/support/harness");
+const { types } = require("../tests/support/web/server");
 const piece = 4096;
 
 // serveForLoads(dir, { bitsPerSecond, latencyMs }): resolves to

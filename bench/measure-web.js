@@ -13,8 +13,8 @@
 const fs = require("fs");
 const path = require("path");
 const zlib = require("zlib");
-const h = require("../tests/support/harness");
-const { playToTheEnd } = require("../tests/support/road");
+const h = require("../tests/support/web/harness");
+const { playToTheEnd } = require("../tests/support/web/road");
 const { serveForLoads } = require("./load-server");
 const { treeTicks, ticksSince, settle } = require("./process-cpu");
 

@@ -9,8 +9,8 @@ const childProcess = require("child_process");
 const fs = require("fs");
 const os = require("os");
 const path = require("path");
-const h = require("../support/harness");
-const { playToTheEnd } = require("../support/road");
+const h = require("../support/web/harness");
+const { playToTheEnd } = require("../support/web/road");
 
 const repo = path.join(__dirname, "..", "..");
 const cmake = process.env.KESTRIVAL_CMAKE || "cmake";

@@ -2,7 +2,7 @@
 // game's keys leave the page where it is.
 "use strict";
 
-const h = require("../support/harness");
+const h = require("../support/web/harness");
 
 async function noticeText(page) {
   return page.evaluate(() => {

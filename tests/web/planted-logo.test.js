@@ -47,7 +47,7 @@ function plantedPage(webDir) {
 }
 
 process.env.KESTRIVAL_WEB_DIR = plantedPage(process.env.KESTRIVAL_WEB_DIR);
-const h = require("../support/harness");
+const h = require("../support/web/harness");
 const { canvasPng } = require("./frame-check");
 
 h.main(async () => {

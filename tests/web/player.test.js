@@ -3,8 +3,8 @@
 // see the screens.
 "use strict";
 
-const h = require("../support/harness");
-const { playToTheEnd } = require("../support/road");
+const h = require("../support/web/harness");
+const { playToTheEnd } = require("../support/web/road");
 const { frameShown } = require("./frame-check");
 
 // While `key` is held, the player's x at every present, with the present's

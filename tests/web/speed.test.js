@@ -1,7 +1,8 @@
 // Play keeps its speed in the browser's (KESTRIVAL_BROWSER) frame mode given
 // as the argument (default, or unthrottled: animation frames as fast as the
 // page takes them). The game's frames are timed on the page's own clock
-// (the probe of harness.js keeps each frame's reading and its presents):
+// (the probe, tests/support/web/probe.js, keeps each frame's reading and its
+// presents):
 // - exactly: every frame ran a pass if and only if the frame gate's
 //   schedule had one due at that frame's reading;
 // - on the page's clock: the build's steps a second within 1%, on the
@@ -12,7 +13,7 @@
 //   gap of more than two periods fails too, unless those waits cover it.
 "use strict";
 
-const h = require("../support/harness");
+const h = require("../support/web/harness");
 
 const mode = process.argv[2] || "default";
 

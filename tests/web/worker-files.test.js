@@ -9,7 +9,7 @@
 const crypto = require("crypto");
 const fs = require("fs");
 const path = require("path");
-const h = require("../support/harness");
+const h = require("../support/web/harness");
 
 const dir = process.argv[2] || h.webDir;
 

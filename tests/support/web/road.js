@@ -1,8 +1,10 @@
 // The road to the game-over screen as a player takes it: with the outlines
 // on (H), steer the player into the nearest opponent until the third hit.
+// Reads the page through the screen reading (screens.js). Used by
+// tests/web/player.test.js, offline.test.js and bench/measure-web.js.
 "use strict";
 
-const h = require("./harness");
+const { sleep } = require("./wait");
 
 // Holds the keys in `want` down and lets the others go.
 async function holdKeys(page, held, want) {
@@ -59,7 +61,7 @@ async function playToTheEnd(page, timeoutMs, { standMs = 0 } = {}) {
           return { last: k.lastScore, seen: k.scoresSeen.map((s) => s.pixels) };
         });
       }
-      if (seen.screen !== "field") { await h.sleep(20); continue; }
+      if (seen.screen !== "field") { await sleep(20); continue; }
       if (steerFrom === null) steerFrom = Date.now() + standMs;
       const want = new Set();
       if (seen.me && seen.others.length && Date.now() >= steerFrom) {
@@ -73,7 +75,7 @@ async function playToTheEnd(page, timeoutMs, { standMs = 0 } = {}) {
         if (target.y < cy - 10) want.add("w");
       }
       await holdKeys(page, held, want);
-      await h.sleep(15);
+      await sleep(15);
     }
     throw new Error(`no game over within ${timeoutMs / 1000} s`);
   } finally {
