@@ -12,8 +12,9 @@ const http = require("http");
 const path = require("path");
 const zlib = require("zlib");
 
-// The content types the tests' server sends, so both serve a file alike.
-const { types } = require("../tests/support/web/server");
+// The tests' server's content types and loopback listening, so both serve a
+// file alike: the bench reads the tests' module (it has no browser in it).
+const { types, listenOnLoopback } = require("../tests/support/web/server");
 const piece = 4096;
 
 // serveForLoads(dir, { bitsPerSecond, latencyMs }): resolves to
@@ -84,20 +85,9 @@ function serveForLoads(dir, { bitsPerSecond = 0, latencyMs = 0 } = {}) {
       send(response, body);
     });
   });
-  return new Promise((resolve, reject) => {
-    server.on("error", reject);
-    server.listen(0, "127.0.0.1", () => {
-      const { port } = server.address();
-      resolve(Object.assign(served, {
-        url: `http://127.0.0.1:${port}/`,
-        close: () => new Promise((done) => {
-          for (const t of timers) clearTimeout(t);
-          timers.clear();
-          server.closeAllConnections();
-          server.close(done);
-        }),
-      }));
-    });
+  return listenOnLoopback(server, served, () => {
+    for (const t of timers) clearTimeout(t);
+    timers.clear();
   });
 }
 
