@@ -11,6 +11,9 @@
 //   step-rate.js  the step-rate reading's gate replay and verdict
 //   runner.js     checks, skips and the watchdog
 //   wait.js       sleep and waitFor
+//
+// Not gathered here: road.js, the road through a game to its end, which the
+// tests that play one to the end require by itself.
 "use strict";
 
 const { types, serve } = require("./server");
