@@ -3,7 +3,6 @@
 # Builds the art tool (make_art) and the target kestrival_assets, which makes
 #   every picture of art/pictures.table (res/*.png, icons/<size>/kestrival.png)
 #   ${CMAKE_BINARY_DIR}/res/font.ttf
-#   ${CMAKE_BINARY_DIR}/icons/kestrival.ico          (all the icons, for Windows)
 # from the text sources in art/ and a font from a Debian package, and writes
 # the table into PictureTable.h. Each picture is made again when its source
 # or the tool changes.
@@ -16,17 +15,17 @@
 #   KESTRIVAL_ASSET_FILES       everything the build puts in there
 #   KESTRIVAL_PICTURE_DIR       folder of PictureTable.h (target kestrival_pictures)
 #   KESTRIVAL_ICON_DIR          folder of the icon sizes, one subfolder each
-#   KESTRIVAL_ICON_SIZES        the sizes drawn, in pixels
-#   KESTRIVAL_ICON_FILES        the icons, in the order of KESTRIVAL_ICON_SIZES
-#   KESTRIVAL_ICON_FILE         the 32-pixel one, where one icon is wanted
-#   KESTRIVAL_ICON_ICO          the Windows icon file holding every size
-#   KESTRIVAL_WEB_ICON_SIZES    the larger sizes the page's manifest names (192, 512)
-#   KESTRIVAL_WEB_ICON_FILES    those icons, icons/<size>/kestrival.png, in that order
+#   KESTRIVAL_ICON_SIZES        every size the table draws, in pixels, in its order
 #   KESTRIVAL_FONT_SOURCE       the font file that res/font.ttf is made from
 #   KESTRIVAL_FONT_SUBSET       whether res/font.ttf is cut down from it
 #   KESTRIVAL_FONT_PACKAGE      the Debian package that ships it
 #   KESTRIVAL_FONT_LICENSE      its licence, in a few words
 #   KESTRIVAL_FONT_LICENSE_FILE the licence text as the package installs it
+#
+# and kestrival_icon_files(VAR SIZE...), the icon files of those sizes in
+# that order, icons/<size>/kestrival.png: each platform file names the sizes
+# it ships in its own formats (the Linux icon theme, the Windows .ico, the
+# page's icons), and a size the table does not draw stops the configure.
 
 include_guard(GLOBAL)
 
@@ -59,6 +58,8 @@ target_compile_features(arttool_core PUBLIC cxx_std_17)
 add_executable(make_art "${_kestrival_tool_dir}/make_art.cpp")
 target_link_libraries(make_art PRIVATE arttool_core)
 set(KESTRIVAL_ART_TOOL make_art)
+# Packs the Windows .ico (cmake/platforms/windows.cmake); a cross build runs
+# the native build's.
 add_executable(make_ico "${_kestrival_tool_dir}/make_ico.cpp")
 target_link_libraries(make_ico PRIVATE arttool_core)
 
@@ -84,9 +85,6 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_kestrival_tab
 file(STRINGS "${_kestrival_table}" _kestrival_lines)
 set(_kestrival_rows "")
 set(KESTRIVAL_ICON_SIZES "")
-# The page's manifest names two larger sizes an installed page is shown at;
-# the desktop's icon files and the .ico take none of them.
-set(KESTRIVAL_WEB_ICON_SIZES 192 512)
 set(_rows_cpp "")
 set(_names_cpp "")
 foreach(_line IN LISTS _kestrival_lines)
@@ -111,11 +109,20 @@ foreach(_line IN LISTS _kestrival_lines)
   if(_file MATCHES "^res/([a-z_]+)\\.png$")
     string(APPEND _names_cpp "inline constexpr Picture ${CMAKE_MATCH_1}{\"./${_file}\", ${_width}, ${_height}};\n")
   elseif(_file MATCHES "^icons/([0-9]+)/kestrival\\.png$")
-    if(NOT CMAKE_MATCH_1 IN_LIST KESTRIVAL_WEB_ICON_SIZES)
-      list(APPEND KESTRIVAL_ICON_SIZES ${CMAKE_MATCH_1})
-    endif()
+    list(APPEND KESTRIVAL_ICON_SIZES ${CMAKE_MATCH_1})
   endif()
 endforeach()
+set(KESTRIVAL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
+function(kestrival_icon_files out_var)
+  set(_files "")
+  foreach(_size IN LISTS ARGN)
+    if(NOT _size IN_LIST KESTRIVAL_ICON_SIZES)
+      message(FATAL_ERROR "art/pictures.table draws no ${_size} pixel icon, only ${KESTRIVAL_ICON_SIZES}")
+    endif()
+    list(APPEND _files "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
+  endforeach()
+  set(${out_var} ${_files} PARENT_SCOPE)
+endfunction()
 set(KESTRIVAL_PICTURE_DIR "${CMAKE_BINARY_DIR}/pictures")
 set(_kestrival_header "// Written by the build from art/pictures.table: change the table, not this.
 #pragma once
@@ -147,7 +154,7 @@ if(KESTRIVAL_ASSETS_FROM)
     message(FATAL_ERROR "KESTRIVAL_ASSETS_FROM=${KESTRIVAL_ASSETS_FROM} holds no res/ of a native build")
   endif()
   file(GLOB_RECURSE _kestrival_copied LIST_DIRECTORIES false RELATIVE "${KESTRIVAL_ASSETS_FROM}"
-       "${KESTRIVAL_ASSETS_FROM}/res/*" "${KESTRIVAL_ASSETS_FROM}/icons/*")
+       "${KESTRIVAL_ASSETS_FROM}/res/*" "${KESTRIVAL_ASSETS_FROM}/icons/*/kestrival.png")
   set(KESTRIVAL_ART_SOURCES "")
   set(KESTRIVAL_ASSET_FILES "")
   set(_kestrival_copies "")
@@ -163,29 +170,14 @@ if(KESTRIVAL_ASSETS_FROM)
       list(APPEND KESTRIVAL_ASSET_FILES "${CMAKE_BINARY_DIR}/${_file}")
     endif()
   endforeach()
-  set(KESTRIVAL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
-  set(KESTRIVAL_ICON_FILES "")
-  foreach(_size IN LISTS KESTRIVAL_ICON_SIZES)
-    list(APPEND KESTRIVAL_ICON_FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
-  endforeach()
-  set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
-  set(KESTRIVAL_ICON_ICO "${KESTRIVAL_ICON_DIR}/kestrival.ico")
-  set(KESTRIVAL_WEB_ICON_FILES "")
-  foreach(_size IN LISTS KESTRIVAL_WEB_ICON_SIZES)
-    list(APPEND KESTRIVAL_WEB_ICON_FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png")
-  endforeach()
   add_custom_target(kestrival_assets ALL DEPENDS ${_kestrival_copies})
   # Only the art tool's own tests still build it.
   set_target_properties(make_art make_ico PROPERTIES EXCLUDE_FROM_ALL ON)
   unset(_file)
-  unset(_size)
   return()
 endif()
 set(KESTRIVAL_ART_SOURCES "")
 set(KESTRIVAL_ASSET_FILES "")
-set(KESTRIVAL_ICON_DIR "${CMAKE_BINARY_DIR}/icons")
-set(KESTRIVAL_ICON_FILES "")
-set(KESTRIVAL_WEB_ICON_FILES "")
 set(_kestrival_drawn "")
 
 # Each row of the table drawn. The icon's sizes are whole-number enlargements
@@ -219,24 +211,8 @@ foreach(_row IN LISTS _kestrival_rows)
   endif()
   if(_file MATCHES "^res/")
     list(APPEND KESTRIVAL_ASSET_FILES "${_out}")
-  elseif(_file MATCHES "^icons/([0-9]+)/kestrival\\.png$")
-    if(CMAKE_MATCH_1 IN_LIST KESTRIVAL_WEB_ICON_SIZES)
-      list(APPEND KESTRIVAL_WEB_ICON_FILES "${_out}")
-    else()
-      list(APPEND KESTRIVAL_ICON_FILES "${_out}")
-    endif()
   endif()
 endforeach()
-# The one size that stands for the icon where only one is wanted.
-set(KESTRIVAL_ICON_FILE "${KESTRIVAL_ICON_DIR}/32/kestrival.png")
-# Windows keeps all sizes in one file, which the exe carries.
-set(KESTRIVAL_ICON_ICO "${KESTRIVAL_ICON_DIR}/kestrival.ico")
-add_custom_command(
-  OUTPUT "${KESTRIVAL_ICON_ICO}"
-  COMMAND make_ico "${KESTRIVAL_ICON_ICO}" ${KESTRIVAL_ICON_FILES}
-  DEPENDS make_ico ${KESTRIVAL_ICON_FILES}
-  COMMENT "Packing icons/kestrival.ico"
-  VERBATIM)
 unset(_scale)
 unset(_scaled)
 unset(_dir)
@@ -273,7 +249,7 @@ endif()
 list(APPEND KESTRIVAL_ASSET_FILES "${KESTRIVAL_ASSET_DIR}/font.ttf")
 
 add_custom_target(kestrival_assets ALL
-  DEPENDS ${_kestrival_drawn} ${KESTRIVAL_ASSET_FILES} "${KESTRIVAL_ICON_ICO}"
+  DEPENDS ${_kestrival_drawn} ${KESTRIVAL_ASSET_FILES}
   SOURCES ${KESTRIVAL_ART_SOURCES})
 
 unset(_src)

@@ -182,8 +182,9 @@ install(FILES "${KESTRIVAL_COPYRIGHT}" "${KESTRIVAL_INSTALLED_CHANGELOG}"
         DESTINATION "${KESTRIVAL_INSTALL_DOC_DIR}")
 
 # The art tool draws every size of the icon at build time.
-foreach(_size IN LISTS KESTRIVAL_ICON_SIZES)
-  install(FILES "${KESTRIVAL_ICON_DIR}/${_size}/kestrival.png"
+foreach(_size IN LISTS KESTRIVAL_LINUX_ICON_SIZES)
+  kestrival_icon_files(_icon ${_size})
+  install(FILES "${_icon}"
           DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${_size}x${_size}/apps"
           RENAME "${KESTRIVAL_ICON_NAME}.png")
 endforeach()

@@ -33,6 +33,9 @@
 #   KESTRIVAL_TEST_HAS_READ_INTERPOSER whether a test program's own read() comes before
 #                                     the C library's
 #   KESTRIVAL_TEST_HAS_VALGRIND       whether valgrind can run its programs
+# and, in a variable of its own, the icon sizes it ships in its own format
+# (KESTRIVAL_LINUX_ICON_SIZES, KESTRIVAL_WINDOWS_ICON_SIZES,
+# KESTRIVAL_WEB_ICON_SIZES), of those cmake/Assets.cmake draws.
 #
 # The hooks it may define (here they do nothing):
 #   kestrival_platform_game()         the game's program, once the target kestrival

@@ -10,6 +10,10 @@ set(KESTRIVAL_PLATFORM_SOURCES
   ${PROJECT_SOURCE_DIR}/src/platform/desktop/MainLoop.cpp
   ${PROJECT_SOURCE_DIR}/src/platform/posix/FileAccess.cpp)
 
+# The sizes of the icon theme's folders the install puts the icon in
+# (cmake/Install.cmake): the desktop's, not the page's larger ones.
+set(KESTRIVAL_LINUX_ICON_SIZES 16 32 48 64 128 256)
+
 # Debian's hardening, on ELF programs (cmake/Install.cmake).
 set(KESTRIVAL_HARDEN_BY_DEFAULT ON)
 

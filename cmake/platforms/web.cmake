@@ -7,12 +7,15 @@
 #                               links TARGET as the page's program: a .js, .wasm
 #                               and .data (res/ preloaded as /res, where
 #                               ./res/... opens) in KESTRIVAL_WEB_DIR (or DIR),
-#                               beside index.html, the icon as favicon, the
-#                               manifest with its two icons and the service
+#                               beside index.html, the 32-pixel icon as
+#                               favicon, the manifest with its two icons
+#                               (KESTRIVAL_WEB_ICON_SIZES) and the service
 #                               worker (sw.js) that keeps them all offline.
 #   KESTRIVAL_WEB_PAGE_FILES    the page's files besides sw.js: what the worker
 #                               keeps, and all the folder may hold
 #   KESTRIVAL_WEB_DIR           ${CMAKE_BINARY_DIR}/web, the folder to serve
+#   KESTRIVAL_WEB_ICON_SIZES    the sizes of the manifest's icons (192, 512),
+#                               which an installed page is shown at
 #   KESTRIVAL_WEB_PAGE_LIMIT    the most bytes the page's four files (index.html,
 #                               kestrival.js, .wasm, .data) may take under
 #                               gzip -9 together; the web.page_weight test holds
@@ -47,6 +50,7 @@ set(KESTRIVAL_PROGRAMS_ARE_PAGES ON)
 set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS Floor)
 
 set(KESTRIVAL_WEB_DIR "${CMAKE_BINARY_DIR}/web")
+set(KESTRIVAL_WEB_ICON_SIZES 192 512)
 # Just above what the page weighs now, so that growth shows: raise it only
 # for something worth its download.
 set(KESTRIVAL_WEB_PAGE_LIMIT 255000)
@@ -103,21 +107,23 @@ function(kestrival_web_page target)
     VERBATIM)
   # The .data file holds res/: link again when a picture changes; and when
   # any file of the page does, so that the worker is written again.
+  kestrival_icon_files(_favicon 32)
+  kestrival_icon_files(_icons ${KESTRIVAL_WEB_ICON_SIZES})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${KESTRIVAL_ASSET_FILES}
     "${_kestrival_web_page}" "${_kestrival_web_manifest}" "${_kestrival_web_worker}"
-    "${_kestrival_web_worker_script}" "${KESTRIVAL_ICON_FILE}" ${KESTRIVAL_WEB_ICON_FILES})
-  list(GET KESTRIVAL_WEB_ICON_FILES 0 _icon_192)
-  list(GET KESTRIVAL_WEB_ICON_FILES 1 _icon_512)
+    "${_kestrival_web_worker_script}" "${_favicon}" ${_icons})
+  list(GET _icons 0 _icon_192)
+  list(GET _icons 1 _icon_512)
   add_custom_command(
     OUTPUT "${_dir}/index.html" "${_dir}/kestrival.png" "${_dir}/kestrival.webmanifest"
            "${_dir}/kestrival-192.png" "${_dir}/kestrival-512.png"
     COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_page}" "${_dir}/index.html"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${KESTRIVAL_ICON_FILE}" "${_dir}/kestrival.png"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_favicon}" "${_dir}/kestrival.png"
     COMMAND "${CMAKE_COMMAND}" -E copy "${_kestrival_web_manifest}" "${_dir}/kestrival.webmanifest"
     COMMAND "${CMAKE_COMMAND}" -E copy "${_icon_192}" "${_dir}/kestrival-192.png"
     COMMAND "${CMAKE_COMMAND}" -E copy "${_icon_512}" "${_dir}/kestrival-512.png"
-    DEPENDS "${_kestrival_web_page}" "${_kestrival_web_manifest}" "${KESTRIVAL_ICON_FILE}"
-            ${KESTRIVAL_WEB_ICON_FILES} kestrival_assets
+    DEPENDS "${_kestrival_web_page}" "${_kestrival_web_manifest}" "${_favicon}"
+            ${_icons} kestrival_assets
     COMMENT "Putting the page, its manifest and its icons beside the program"
     VERBATIM)
   add_custom_target(${target}_page DEPENDS "${_dir}/index.html")

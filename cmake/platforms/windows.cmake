@@ -13,6 +13,10 @@ set(KESTRIVAL_PLATFORM_SOURCES
 # The graphical entry point, built into each program rather than the library.
 set(_kestrival_winmain ${PROJECT_SOURCE_DIR}/src/platform/windows/WinMain.cpp)
 
+# The sizes of the exe's icon, all in one .ico: the desktop's, up to the
+# 256 pixels an .ico holds at most.
+set(KESTRIVAL_WINDOWS_ICON_SIZES 16 32 48 64 128 256)
+
 # The floor, and the file-call benchmark, are built beside the game (not in
 # the zip) to measure it under Wine.
 set(KESTRIVAL_PLATFORM_BENCH_PROGRAMS Floor FileCalls)
@@ -34,13 +38,31 @@ macro(kestrival_platform_game)
   configure_file("${PROJECT_SOURCE_DIR}/packaging/windows/README.txt.in"
                  "${CMAKE_BINARY_DIR}/packaging/windows/README.txt" @ONLY NEWLINE_STYLE CRLF)
 
+  # The .ico, packed from the drawn icons by the art tool's make_ico, which
+  # runs on the build machine: where the pictures are the native build's
+  # (KESTRIVAL_ASSETS_FROM), so is make_ico.
+  set(KESTRIVAL_ICON_ICO "${KESTRIVAL_ICON_DIR}/kestrival.ico")
+  kestrival_icon_files(_kestrival_ico_pictures ${KESTRIVAL_WINDOWS_ICON_SIZES})
+  set(_kestrival_make_ico make_ico)
+  if(KESTRIVAL_ASSETS_FROM)
+    set(_kestrival_make_ico "${KESTRIVAL_ASSETS_FROM}/make_ico")
+    if(NOT EXISTS "${_kestrival_make_ico}")
+      message(FATAL_ERROR "${KESTRIVAL_ASSETS_FROM} holds no make_ico: build its target make_ico")
+    endif()
+  endif()
+  add_custom_command(
+    OUTPUT "${KESTRIVAL_ICON_ICO}"
+    COMMAND ${_kestrival_make_ico} "${KESTRIVAL_ICON_ICO}" ${_kestrival_ico_pictures}
+    DEPENDS ${_kestrival_make_ico} ${_kestrival_ico_pictures}
+    COMMENT "Packing icons/kestrival.ico"
+    VERBATIM)
+  add_custom_target(kestrival_windows_icon ALL DEPENDS "${KESTRIVAL_ICON_ICO}")
+  add_dependencies(kestrival_windows_icon kestrival_assets)
+
   # The exe's icon and version information (packaging/windows/kestrival.rc.in).
   # The game names the icon group's id to SDL, which gives it to the window.
   enable_language(RC)
   set(KESTRIVAL_ICON_RESOURCE 1)
-  if(KESTRIVAL_ASSETS_FROM AND NOT EXISTS "${KESTRIVAL_ASSETS_FROM}/icons/kestrival.ico")
-    message(FATAL_ERROR "${KESTRIVAL_ASSETS_FROM} holds no icons/kestrival.ico: build its target kestrival_assets")
-  endif()
   file(STRINGS "${PROJECT_SOURCE_DIR}/LICENSE" KESTRIVAL_RC_COPYRIGHT REGEX "^Copyright " LIMIT_COUNT 1)
   if(NOT KESTRIVAL_RC_COPYRIGHT)
     message(FATAL_ERROR "LICENSE has no line starting with \"Copyright \" for the exe's version information")
@@ -53,7 +75,7 @@ macro(kestrival_platform_game)
   add_library(kestrival_resources OBJECT "${CMAKE_BINARY_DIR}/kestrival.rc")
   set_target_properties(kestrival_resources PROPERTIES COMPILE_OPTIONS "")
   set_source_files_properties("${CMAKE_BINARY_DIR}/kestrival.rc" PROPERTIES OBJECT_DEPENDS "${KESTRIVAL_ICON_ICO}")
-  add_dependencies(kestrival_resources kestrival_assets)
+  add_dependencies(kestrival_resources kestrival_windows_icon)
   kestrival_platform_program(kestrival GAME)
   set_property(SOURCE ${PROJECT_SOURCE_DIR}/src/platform/windows/PlatformSetup.cpp APPEND PROPERTY
     COMPILE_DEFINITIONS KESTRIVAL_ICON_RESOURCE="${KESTRIVAL_ICON_RESOURCE}")

@@ -258,21 +258,4 @@ TEST(MakeIco, WritesTheFileOrSaysInOneLineWhyNot) {
     EXPECT_EQ(r.err.rfind("usage: make_ico", 0), 0u) << r.err;
 }
 
-// The build's own icon file: every size the art tool draws, in order.
-TEST(ShippedIconFile, HoldsEverySizeOfTheIcon) {
-    const std::vector<IconEntry> entries = readIconFile(readBytes(KESTRIVAL_ICON_ICO));
-    std::vector<int> sides;
-    for (const IconEntry& entry : entries) {
-        EXPECT_EQ(entry.width, entry.height);
-        sides.push_back(entry.width);
-    }
-    std::vector<int> drawn;
-    std::istringstream sizes(KESTRIVAL_ICON_SIZES);
-    for (int size = 0; sizes >> size;) {
-        drawn.push_back(size);
-    }
-    ASSERT_FALSE(drawn.empty());
-    EXPECT_EQ(sides, drawn);
-}
-
 } // namespace

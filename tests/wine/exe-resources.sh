@@ -4,17 +4,19 @@
 # every size of the desktop's icon (the page's larger ones are not the
 # exe's), each picture the same as the native
 # build's, and the version information (product name, the project's version,
-# the licence's copyright line).
+# the licence's copyright line); and the build's .ico, which the exe carries
+# and the installer shows, holding those sizes in their order.
 #
-# exe-resources.sh ZIP NATIVE_ICONS "SIZE..." VERSION LICENSE SCRATCH
+# exe-resources.sh ZIP NATIVE_ICONS "SIZE..." ICO VERSION LICENSE SCRATCH
 set -euo pipefail
 source "$(dirname "$0")/../support/fail.sh"
 zip=$1
 native_icons=$2
 want=$3
-version=$4
-licence=$5
-scratch=$6
+ico=$4
+version=$5
+licence=$6
+scratch=$7
 for tool in wrestool icotool compare strings od unzip; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup-deps windows)"
 done
@@ -23,6 +25,11 @@ mkdir -p "$scratch/icons"
 unzip -q "$zip" '*/kestrival.exe' -d "$scratch/unpacked"
 exe=$(find "$scratch/unpacked" -name kestrival.exe)
 [ -n "$exe" ] || fail "no kestrival.exe in $zip"
+
+# The .ico: each size, square, in the order given.
+in_order=$(icotool -l "$ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | tr '\n' ' ')
+[ "$in_order" = "$(for s in $want; do printf '%sx%s ' "$s" "$s"; done)" ] ||
+  fail "$ico holds ${in_order:-nothing}, expected $want in that order (square)"
 
 # The icon group: one, holding each size once.
 wrestool -l "$exe" >"$scratch/resources.txt"
