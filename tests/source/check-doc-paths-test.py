@@ -7,10 +7,9 @@ what is no repository path.
 """
 
 import os
-import subprocess
 import sys
 
-from made_up_tree import write_tree
+from check_test import run_check, verdict, write_tree
 
 TREE = {
     ".gitignore": "/build/\n/build-*/\n",
@@ -65,9 +64,7 @@ def main(checker, scratch):
     with open(page, "w", encoding="utf-8") as file:
         file.write("\n\n".join(text for text, _ in CASES) + "\n")
 
-    run = subprocess.run(
-        [sys.executable, checker, scratch, page], capture_output=True, text=True, check=False
-    )
+    run = run_check(checker, scratch, page)
     reported = sorted(
         line.split(": missing ", 1)[1] for line in run.stdout.splitlines() if ": missing " in line
     )
@@ -87,19 +84,12 @@ def main(checker, scratch):
     clean = os.path.join(scratch, "docs", "clean.md")
     with open(clean, "w", encoding="utf-8") as file:
         file.write("`src/present.cpp` and [a page](other.md)\n")
-    run_clean = subprocess.run(
-        [sys.executable, checker, scratch, clean], capture_output=True, text=True, check=False
-    )
+    run_clean = run_check(checker, scratch, clean)
     if run_clean.returncode != 0 or run_clean.stdout.count("missing") != 0:
         failures.append(f"a page with no missing path: status {run_clean.returncode}, {run_clean.stdout}")
 
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    if failures:
-        print(run.stdout, run.stderr, sep="\n")
-        return 1
-    print(f"the check reports exactly the {len(expected)} missing paths of the made-up page")
-    return 0
+    return verdict(failures, run,
+                   f"the check reports exactly the {len(expected)} missing paths of the made-up page")
 
 
 if __name__ == "__main__":

@@ -9,8 +9,9 @@ home, relative paths and URLs.
 
 import os
 import shutil
-import subprocess
 import sys
+
+from check_test import run_check, verdict
 
 # (a line of a page, the machine paths the check must report in it)
 CASES = [
@@ -36,12 +37,6 @@ DEFAULT_PAGES = ["README.md", "docs/one.md", "docs/two.md", "bench/README.md", "
 OTHER_PAGE = "art/README.md"
 
 
-def run(checker, *arguments):
-    return subprocess.run(
-        [sys.executable, checker, *arguments], capture_output=True, text=True, check=False
-    )
-
-
 def reported(output):
     return sorted(line.split(": machine path ", 1)[1] for line in output.splitlines() if ": machine path " in line)
 
@@ -56,7 +51,7 @@ def main(checker, scratch):
     page = os.path.join(scratch, "table.md")
     with open(page, "w", encoding="utf-8") as file:
         file.write("\n".join(line for line, _ in CASES) + "\n")
-    result = run(checker, scratch, page)
+    result = run_check(checker, scratch, page)
     by_line = {}
     for line in result.stdout.splitlines():
         if ": machine path " in line:
@@ -78,7 +73,7 @@ def main(checker, scratch):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as file:
             file.write(f"# A page\n\nbuilt in `/tmp/planted/{name}`\n")
-    found = reported(run(checker, tree).stdout)
+    found = reported(run_check(checker, tree).stdout)
     expected = sorted(f"/tmp/planted/{name}" for name in DEFAULT_PAGES)
     if found != expected:
         failures.append(f"default pages: reported {found}, expected {expected}")
@@ -87,17 +82,12 @@ def main(checker, scratch):
     for name in DEFAULT_PAGES:
         with open(os.path.join(tree, name), "w", encoding="utf-8") as file:
             file.write("# A page\n\n    cmake -S . -B build\n    cmake --install build --prefix ~/.local\n")
-    clean = run(checker, tree)
+    clean = run_check(checker, tree)
     if clean.returncode != 0 or reported(clean.stdout):
         failures.append(f"pages with no machine path: status {clean.returncode}, {clean.stdout}")
 
-    for failure in failures:
-        print(f"FAIL: {failure}")
-    if failures:
-        print(result.stdout, result.stderr, sep="\n")
-        return 1
-    print(f"the check reports exactly the planted machine paths of {len(CASES)} lines and {len(DEFAULT_PAGES)} pages")
-    return 0
+    return verdict(failures, result, f"the check reports exactly the planted machine paths of "
+                   f"{len(CASES)} lines and {len(DEFAULT_PAGES)} pages")
 
 
 if __name__ == "__main__":

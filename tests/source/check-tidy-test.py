@@ -14,7 +14,7 @@ import shutil
 import subprocess
 import sys
 
-from made_up_tree import write_tree
+from check_test import write_tree
 
 CONFIG = "Checks: '-*,readability-implicit-bool-conversion'\nWarningsAsErrors: '*'\n"
 SHARED_FAULT = "inline bool nonZero(int value) { return value; }\n"
