@@ -10,10 +10,8 @@ GAME=$1
 SHOTS=$2
 source "$(dirname "$0")/../support/window-test.sh"
 
-folder=$(mktemp -d) || fail "no temporary folder"
-trap 'xvfb_stop; rm -rf "$folder"' EXIT
-mkdir "$folder/res"
-cp res/*.png "$folder/res/" || fail "no pictures in $PWD/res"
+fontless_res
+folder=$FONTLESS_FOLDER
 ln -s "$(printf 'nowhere\033[31mRED\033[0m\nKestrival: cannot load ./res/other.png: forged')" \
   "$folder/res/font.ttf" || fail "cannot make the link"
 errors="$folder/stderr.txt"

@@ -11,10 +11,8 @@ CLOSE_WINDOW=$2
 SHOTS=$3
 source "$(dirname "$0")/../support/window-test.sh"
 
-folder=$(mktemp -d) || fail "no temporary folder"
-trap 'xvfb_stop; rm -rf "$folder"' EXIT
-mkdir "$folder/res"
-cp res/*.png "$folder/res/" || fail "no pictures in $PWD/res"
+fontless_res
+folder=$FONTLESS_FOLDER
 mkfifo "$folder/res/font.ttf" || fail "cannot make a named pipe"
 errors="$folder/stderr.txt"
 expected="Kestrival: cannot load ./res/font.ttf: not a regular file but a named pipe (FIFO)"

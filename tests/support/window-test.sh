@@ -33,6 +33,16 @@ LAST_SHOT=""
 FIELD_AREA="0 60 700 440"
 FIELD_PIXELS=$((700 * 440))
 
+# A folder of the test's own in FONTLESS_FOLDER, removed as the test ends,
+# holding a res/ with this folder's pictures and no font, for the test to put
+# an odd res/font.ttf in.
+fontless_res() {
+  FONTLESS_FOLDER=$(mktemp -d) || fail "no temporary folder"
+  trap 'xvfb_stop; rm -rf "$FONTLESS_FOLDER"' EXIT
+  mkdir "$FONTLESS_FOLDER/res"
+  cp res/*.png "$FONTLESS_FOLDER/res/" || fail "no pictures in $PWD/res"
+}
+
 fail_details() {
   [ -z "$LAST_SHOT" ] || echo "      last screenshot: $LAST_SHOT"
 }
