@@ -25,6 +25,14 @@ need() {
             { echo "skipped: $tool is missing (scripts/setup-deps test installs it)"; exit 77; }
     done
 }
+# built_deb: prints the package this build made (in DEB_DIR); fails the test
+# without one.
+built_deb() {
+    local deb
+    deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || fail "no package in $DEB_DIR"
+    echo "$deb"
+}
 # What check_layout reads the installed files with.
 LAYOUT_TOOLS="file identify readelf"
 

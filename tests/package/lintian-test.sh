@@ -5,8 +5,7 @@
 set -u
 . "$(dirname "$0")/layout.sh"
 scratch=$1
-deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || fail "no package in $DEB_DIR"
+deb=$(built_deb) || exit 1
 command -v lintian >/dev/null || { echo "skipped: lintian is missing"; exit 77; }
 
 rm -rf "$scratch"

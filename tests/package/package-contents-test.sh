@@ -5,8 +5,7 @@ set -u
 . "$(dirname "$0")/layout.sh"
 need $LAYOUT_TOOLS
 scratch=$1
-deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || fail "no package in $DEB_DIR"
+deb=$(built_deb) || exit 1
 
 [ "$(dpkg-deb -f "$deb" Package)" = kestrival ] || problem "package name is '$(dpkg-deb -f "$deb" Package)'"
 [ "$(dpkg-deb -f "$deb" Section)" = games ] || problem "section is '$(dpkg-deb -f "$deb" Section)'"

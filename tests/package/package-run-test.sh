@@ -6,8 +6,7 @@ set -u
 . "$(dirname "$0")/layout.sh"
 . "$(dirname "$0")/title-screen-check.sh"
 scratch=$1
-deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || fail "no package in $DEB_DIR"
+deb=$(built_deb) || exit 1
 
 rm -rf "$scratch"
 mkdir -p "$scratch/elsewhere"

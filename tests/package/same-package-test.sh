@@ -9,8 +9,7 @@ set -u
 . "$(dirname "$0")/layout.sh"
 . "$(dirname "$0")/../support/source-files.sh"
 scratch=$1
-deb=$(ls "$DEB_DIR"/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || fail "no package in $DEB_DIR"
+deb=$(built_deb) || exit 1
 command -v dpkg-deb >/dev/null || { echo "skipped: dpkg-deb is missing"; exit 77; }
 # Nobody ships a sanitizer build's package; building it twice more is only cost.
 grep -q '^KESTRIVAL_SANITIZE:STRING=.' "$BUILD_DIR/CMakeCache.txt" &&
