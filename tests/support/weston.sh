@@ -67,23 +67,23 @@ INI
     >"$WESTON_RUNTIME/weston.log" 2>&1 &
   WESTON_PID=$!
   GAME_ERRORS=${GAME_ERRORS:-$WESTON_RUNTIME/game-stderr.txt}
-  # Ready once the desktop's background is drawn to the corner (the top
-  # right one: weston's pointer starts elsewhere and goes to the top left).
-  local i
-  for i in $(seq 200); do
-    if [ -S "$WESTON_RUNTIME/$WAYLAND_DISPLAY" ] &&
-      [ "$(import -window root -crop "1x1+$((${size%x*} - 1))+0" +repage -depth 8 txt:- 2>/dev/null |
-        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')" = "$WESTON_BACKGROUND" ]; then
-      # weston's pointer follows the X pointer's moves from where it was.
-      xdotool mousemove 0 0
-      return 0
-    fi
-    kill -0 "$WESTON_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  if wait_alive "$WESTON_PID" 200 weston_ready "${size%x*}"; then
+    # weston's pointer follows the X pointer's moves from where it was.
+    xdotool mousemove 0 0
+    return 0
+  fi
   echo "weston.sh: weston did not start; its log:" >&2
   sed 's/^/  /' "$WESTON_RUNTIME/weston.log" >&2
   return 1
+}
+
+# WIDTH of the screen: ready once its socket is there and the desktop's
+# background is drawn to the corner (the top right one: weston's pointer
+# starts elsewhere and goes to the top left).
+weston_ready() {
+  [ -S "$WESTON_RUNTIME/$WAYLAND_DISPLAY" ] &&
+    [ "$(import -window root -crop "1x1+$(($1 - 1))+0" +repage -depth 8 txt:- 2>/dev/null |
+      sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\)).*/\1 \2 \3/p')" = "$WESTON_BACKGROUND" ]
 }
 
 # The bottom right corner of the pure black pixels on the screen, as the
@@ -106,16 +106,11 @@ game_start() {
   (cd "$dir" && exec env -u DISPLAY "$@" 2>>"$GAME_ERRORS") &
   GAME_PID=$!
   GAME_WINDOW=""
-  local i
-  for i in $(seq 200); do
-    if weston_find_game; then
-      GAME_WINDOW="wayland"
-      sleep 0.3
-      return 0
-    fi
-    kill -0 "$GAME_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  if wait_alive "$GAME_PID" 200 weston_find_game; then
+    GAME_WINDOW="wayland"
+    sleep 0.3
+    return 0
+  fi
   echo "weston.sh: no window of the game's size appeared" >&2
   return 1
 }

@@ -21,6 +21,8 @@
 #   red_outline_x FILE Y W H      prints the left x of a red W x H outline whose
 #                                 top edge is row Y, if most of it is there
 #   retry SECONDS CMD...          runs CMD until it succeeds or time runs out
+#   wait_alive PID TRIES CMD...   runs CMD every 50 ms until it succeeds, at most
+#                                 TRIES times and while PID runs
 #
 # Set SDL_FRAMEBUFFER_ACCELERATION=0 in the environment for CPU figures that
 # do not depend on a software OpenGL; the game itself sets no hint.
@@ -29,6 +31,23 @@ XVFB_PID=""
 GAME_PID=""
 GAME_WINDOW=""
 GAME_STATUS=""
+
+# Fails once the tries are used up or the process has ended, whichever is
+# first: a display or game that died is not waited out.
+wait_alive() {
+  local pid=$1 tries=$2 i
+  shift 2
+  for i in $(seq "$tries"); do
+    "$@" && return 0
+    kill -0 "$pid" 2>/dev/null || return 1
+    sleep 0.05
+  done
+  return 1
+}
+
+display_answers() {
+  xdotool getdisplaygeometry >/dev/null 2>&1
+}
 
 xvfb_start() {
   # Xvfb picks a free display number itself and writes it to the given file
@@ -39,13 +58,8 @@ xvfb_start() {
   numberFile=$(mktemp) || return 1
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset "$@" 3>"$numberFile" >/dev/null 2>&1 &
   XVFB_PID=$!
-  local i n=""
-  for i in $(seq 100); do
-    n=$(head -n 1 "$numberFile")
-    [ -n "$n" ] && break
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  local n=""
+  wait_alive "$XVFB_PID" 100 test -s "$numberFile" && n=$(head -n 1 "$numberFile")
   rm -f "$numberFile"
   if [ -z "$n" ]; then
     echo "xvfb.sh: Xvfb did not start" >&2
@@ -53,11 +67,7 @@ xvfb_start() {
   fi
   export DISPLAY=":${n}"
   unset WAYLAND_DISPLAY SDL_VIDEODRIVER
-  for i in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    kill -0 "$XVFB_PID" 2>/dev/null || break
-    sleep 0.05
-  done
+  wait_alive "$XVFB_PID" 100 display_answers && return 0
   echo "xvfb.sh: Xvfb did not answer on $DISPLAY" >&2
   return 1
 }
