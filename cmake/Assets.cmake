@@ -50,9 +50,14 @@ endif()
 
 # The tool. It runs on the build machine while building, so it is an
 # ordinary executable of this build (a cross build would need a native one).
-add_library(arttool_core STATIC "${_kestrival_tool_dir}/ArtSource.cpp" "${_kestrival_tool_dir}/IconFile.cpp")
+add_library(arttool_core STATIC "${_kestrival_tool_dir}/ArtSource.cpp" "${_kestrival_tool_dir}/IconFile.cpp"
+  "${_kestrival_tool_dir}/StoredPng.cpp")
 target_include_directories(arttool_core PUBLIC "${_kestrival_tool_dir}")
-target_link_libraries(arttool_core PUBLIC ${_kestrival_art_sdl})
+# zlib stores the image data of the pictures the game decodes every frame.
+if(NOT TARGET ZLIB::ZLIB)
+  find_package(ZLIB REQUIRED)
+endif()
+target_link_libraries(arttool_core PUBLIC ${_kestrival_art_sdl} ZLIB::ZLIB)
 target_compile_features(arttool_core PUBLIC cxx_std_17)
 
 add_executable(make_art "${_kestrival_tool_dir}/make_art.cpp")

@@ -19,11 +19,13 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
 using arttool::ArtImage;
 using arttool::Colour;
+using arttool::ImageData;
 using arttool::PngLayout;
 
 namespace {
@@ -45,7 +47,28 @@ struct PngFacts {
     int colourType = -1; // 2 RGB, 3 palette, 6 RGBA
     int bitDepth = -1;
     std::map<std::string, std::size_t> chunkLengths;
+    std::vector<unsigned char> imageData; // the IDAT chunks' data, joined
 };
+
+// Whether a zlib stream is its 2-byte header, stored deflate blocks only (each
+// a byte of final flag and type 00, its length and the length's complement,
+// then that many bytes), the last marked final, and the 4-byte Adler-32.
+bool onlyStoredBlocks(const std::vector<unsigned char>& stream) {
+    std::size_t at = 2;
+    while (at + 5 <= stream.size()) {
+        const unsigned header = stream[at];
+        const std::size_t length = stream[at + 1] | std::size_t{stream[at + 2]} << 8;
+        const std::size_t complement = stream[at + 3] | std::size_t{stream[at + 4]} << 8;
+        if (((header >> 1) & 3u) != 0 || (length ^ complement) != 0xffff) {
+            return false;
+        }
+        at += 5 + length;
+        if ((header & 1u) != 0) {
+            return at + 4 == stream.size();
+        }
+    }
+    return false;
+}
 
 PngFacts readPngFacts(const std::string& path) {
     const auto bytes = readBytes(path);
@@ -62,6 +85,10 @@ PngFacts readPngFacts(const std::string& path) {
                                    (std::size_t{bytes[at + 2]} << 8) | std::size_t{bytes[at + 3]};
         const std::string type(bytes.begin() + at + 4, bytes.begin() + at + 8);
         facts.chunkLengths[type] += length;
+        if (type == "IDAT" && at + 8 + length <= bytes.size()) {
+            facts.imageData.insert(facts.imageData.end(), bytes.begin() + at + 8,
+                                   bytes.begin() + at + 8 + length);
+        }
         at += 12 + length;
     }
     return facts;
@@ -158,13 +185,21 @@ std::string manyColoursSource(bool transparent) {
     return src.str();
 }
 
-class ArtWrite : public ::testing::TestWithParam<PngLayout> {};
+// Every layout, its image data deflated and stored.
+class ArtWrite : public ::testing::TestWithParam<std::tuple<PngLayout, ImageData>> {
+protected:
+    void write(const ArtImage& image, const std::string& png) {
+        arttool::writePng(image, png, std::get<0>(GetParam()), std::get<1>(GetParam()));
+        EXPECT_EQ(onlyStoredBlocks(readPngFacts(png).imageData),
+                  std::get<1>(GetParam()) == ImageData::Stored);
+    }
+};
 
 TEST_P(ArtWrite, SpriteRoundTripsExactly) {
     ScratchDir dir;
     const ArtImage image = parse(kSprite);
     const std::string png = dir.file("sprite.png");
-    arttool::writePng(image, png, GetParam());
+    write(image, png);
     SurfacePtr loaded(IMG_Load(png.c_str()));
     expectSamePixels(image, loaded.get());
 }
@@ -173,7 +208,7 @@ TEST_P(ArtWrite, OpaquePictureRoundTripsExactly) {
     ScratchDir dir;
     const ArtImage image = parse(kOpaque);
     const std::string png = dir.file("opaque.png");
-    arttool::writePng(image, png, GetParam());
+    write(image, png);
     SurfacePtr loaded(IMG_Load(png.c_str()));
     expectSamePixels(image, loaded.get());
 }
@@ -185,7 +220,7 @@ TEST_P(ArtWrite, ManyColoursRoundTripExactly) {
         const ArtImage image = parse(manyColoursSource(transparent));
         ASSERT_EQ(image.hasTransparentPixel(), transparent);
         const std::string png = dir.file("many.png");
-        arttool::writePng(image, png, GetParam());
+        write(image, png);
         SurfacePtr loaded(IMG_Load(png.c_str()));
         expectSamePixels(image, loaded.get());
     }
@@ -197,7 +232,7 @@ TEST_P(ArtWrite, TransparencySurvivesConversionForTextures) {
     ScratchDir dir;
     const ArtImage image = parse(kSprite);
     const std::string png = dir.file("sprite.png");
-    arttool::writePng(image, png, GetParam());
+    write(image, png);
     SurfacePtr loaded(IMG_Load(png.c_str()));
     ASSERT_NE(loaded, nullptr) << IMG_GetError();
     SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_ARGB8888, 0));
@@ -210,12 +245,15 @@ TEST_P(ArtWrite, TransparencySurvivesConversionForTextures) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ArtWrite,
-                         ::testing::Values(PngLayout::Indexed, PngLayout::TrueColour),
-                         [](const ::testing::TestParamInfo<PngLayout>& info) {
-                             return info.param == PngLayout::Indexed ? std::string("Indexed")
-                                                                     : std::string("TrueColour");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, ArtWrite,
+    ::testing::Combine(::testing::Values(PngLayout::Indexed, PngLayout::TrueColour),
+                       ::testing::Values(ImageData::Compressed, ImageData::Stored)),
+    [](const ::testing::TestParamInfo<std::tuple<PngLayout, ImageData>>& info) {
+        return std::string(std::get<0>(info.param) == PngLayout::Indexed ? "Indexed"
+                                                                         : "TrueColour") +
+               (std::get<1>(info.param) == ImageData::Stored ? "Stored" : "Compressed");
+    });
 
 TEST(ArtWriteLayout, TrueColourIsRgbUnlessAPixelIsTransparent) {
     ScratchDir dir;
@@ -301,16 +339,31 @@ void writeText(const std::string& path, const std::string& text) {
 TEST(MakeArt, WritesThePicture) {
     ScratchDir dir;
     writeText(dir.file("ok.txt"), kSprite);
-    for (const std::string layout : {"", "--layout indexed ", "--layout truecolour "}) {
-        SCOPED_TRACE(layout);
+    struct Case {
+        std::string options;
+        int colourType;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"", 3, false},
+        {"--layout indexed ", 3, false},
+        {"--layout truecolour ", 6, false},
+        {"--stored ", 3, true},
+        {"--layout truecolour --stored ", 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options);
         const std::string png = dir.file("ok.png");
         fs::remove(png);
-        const RunResult r = runMakeArt(layout + "'" + dir.file("ok.txt") + "' '" + png + "'", dir);
+        const RunResult r =
+            runMakeArt(c.options + "'" + dir.file("ok.txt") + "' '" + png + "'", dir);
         EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.err, "");
         SurfacePtr loaded(IMG_Load(png.c_str()));
         expectSamePixels(parse(kSprite), loaded.get());
-        EXPECT_EQ(readPngFacts(png).colourType, layout == "--layout truecolour " ? 6 : 3);
+        const PngFacts facts = readPngFacts(png);
+        EXPECT_EQ(facts.colourType, c.colourType);
+        EXPECT_EQ(onlyStoredBlocks(facts.imageData), c.stored);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "ArtSource.h"
+#include "StoredPng.h"
 #include "SurfacePtr.h"
 
 #include <SDL.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -377,13 +379,27 @@ SDL_Surface* makeSurface(const ArtImage& image, PngLayout layout) {
     return surface.release();
 }
 
-void writePng(const ArtImage& image, const std::string& path, PngLayout layout) {
+void writePng(const ArtImage& image, const std::string& path, PngLayout layout,
+              ImageData imageData) {
     SurfacePtr surface(makeSurface(image, layout));
     if (!surface) {
         throw ArtError(path, 0, std::string("cannot build the picture: ") + SDL_GetError());
     }
     if (IMG_SavePNG(surface.get(), path.c_str()) != 0) {
         throw ArtError(path, 0, std::string("cannot write the PNG: ") + SDL_GetError());
+    }
+    if (imageData == ImageData::Compressed) {
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> written{std::istreambuf_iterator<char>(in),
+                                            std::istreambuf_iterator<char>()};
+    in.close();
+    const std::vector<std::uint8_t> png = withStoredImageData(written, path);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    if (!out) {
+        throw ArtError(path, 0, "cannot write the PNG");
     }
 }
 

@@ -86,7 +86,13 @@ enum class PngLayout {
 // RGB24 or RGBA32 for TrueColour. The caller frees it with SDL_FreeSurface.
 SDL_Surface* makeSurface(const ArtImage& image, PngLayout layout);
 
+// How the PNG's image data is kept: deflated as the PNG writer chooses, or
+// in stored blocks (StoredPng.h), for the pictures the game decodes every
+// frame.
+enum class ImageData { Compressed, Stored };
+
 // Writes the picture; throws ArtError (line 0) naming `path` on failure.
-void writePng(const ArtImage& image, const std::string& path, PngLayout layout);
+void writePng(const ArtImage& image, const std::string& path, PngLayout layout,
+              ImageData imageData = ImageData::Compressed);
 
 } // namespace arttool

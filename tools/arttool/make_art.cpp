@@ -1,6 +1,6 @@
 // make_art: turns one of Kestrival's text art sources into a PNG.
 //
-//   make_art [--layout indexed|truecolour] [--scale N] SOURCE.txt OUTPUT.png
+//   make_art [--layout indexed|truecolour] [--scale N] [--stored] SOURCE.txt OUTPUT.png
 //
 // A source is plain text, read line by line:
 //
@@ -29,6 +29,10 @@
 // --scale N (1 to 16, default 1) writes every pixel of the grid as an N x N
 // block, as the icon's larger sizes are made.
 //
+// --stored keeps the image data in stored (uncompressed) deflate blocks, as
+// the build writes the pictures of res/: the game inflates each of them every
+// frame, and a stored block inflates as a copy (art/README.md).
+//
 // A bad source is reported as one line "FILE:LINE: what is wrong" on stderr
 // and the exit status is 1; usage mistakes exit with 2.
 #define SDL_MAIN_HANDLED
@@ -45,9 +49,9 @@
 namespace {
 
 int usage() {
-    std::fprintf(
-        stderr,
-        "usage: make_art [--layout indexed|truecolour] [--scale N] SOURCE.txt OUTPUT.png\n");
+    std::fprintf(stderr,
+                 "usage: make_art [--layout indexed|truecolour] [--scale N] [--stored] SOURCE.txt "
+                 "OUTPUT.png\n");
     return 2;
 }
 
@@ -58,9 +62,12 @@ int main(int argc, char** argv) {
     std::string paths[2];
     int pathCount = 0;
     int scale = 1;
+    arttool::ImageData imageData = arttool::ImageData::Compressed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--layout") {
+        if (arg == "--stored") {
+            imageData = arttool::ImageData::Stored;
+        } else if (arg == "--layout") {
             if (i + 1 >= argc) {
                 return usage();
             }
@@ -102,7 +109,7 @@ int main(int argc, char** argv) {
 
     try {
         const arttool::ArtImage image = arttool::scaleUp(arttool::loadArtSource(paths[0]), scale);
-        arttool::writePng(image, paths[1], layout);
+        arttool::writePng(image, paths[1], layout, imageData);
     } catch (const arttool::ArtError& e) {
         std::fprintf(stderr, "%s\n", e.what());
         IMG_Quit();
