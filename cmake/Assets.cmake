@@ -197,16 +197,19 @@ foreach(_row IN LISTS _kestrival_rows)
   set(_src "${KESTRIVAL_ART_DIR}/${_name}.txt")
   set(_out "${CMAKE_BINARY_DIR}/${_file}")
   get_filename_component(_dir "${_out}" DIRECTORY)
-  set(_scaled "")
+  set(_art_options "")
   if(NOT _file MATCHES "^res/")
-    set(_scaled --scale ${_scale})
+    set(_art_options --scale ${_scale})
   elseif(NOT _scale EQUAL 1)
     message(FATAL_ERROR "art/pictures.table: ${_file} is drawn at its grid's size; the game scales it")
+  else()
+    # The game inflates these every frame: stored blocks make that a copy.
+    set(_art_options --stored)
   endif()
   add_custom_command(
     OUTPUT "${_out}"
     COMMAND "${CMAKE_COMMAND}" -E make_directory "${_dir}"
-    COMMAND make_art ${_scaled} "${_src}" "${_out}"
+    COMMAND make_art ${_art_options} "${_src}" "${_out}"
     DEPENDS make_art "${_src}"
     COMMENT "Drawing ${_file}"
     VERBATIM)
@@ -219,7 +222,7 @@ foreach(_row IN LISTS _kestrival_rows)
   endif()
 endforeach()
 unset(_scale)
-unset(_scaled)
+unset(_art_options)
 unset(_dir)
 unset(_fields)
 

@@ -1,6 +1,7 @@
 // The PNG writer and the make_art program: pictures come back from the file
 // exactly as drawn, in the layout we asked for, and bad input is refused.
 #include "ArtSource.h"
+#include "PictureTable.h"
 #include "ScratchDir.h"
 #include "SurfacePtr.h"
 
@@ -254,6 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
                                                                          : "TrueColour") +
                (std::get<1>(info.param) == ImageData::Stored ? "Stored" : "Compressed");
     });
+
+// The build stores the image data of the pictures the game decodes every
+// frame, and leaves the icons, which it does not, compressed.
+TEST(ArtWriteShipped, PicturesOfResAreStoredAndIconsCompressed) {
+    const fs::path buildDir = fs::path(KESTRIVAL_ASSET_DIR).parent_path();
+    int stored = 0;
+    for (const PictureRow& row : pictureTable) {
+        SCOPED_TRACE(row.file);
+        const bool inRes = std::string(row.file).rfind("res/", 0) == 0;
+        const PngFacts facts = readPngFacts((buildDir / row.file).string());
+        ASSERT_FALSE(facts.imageData.empty());
+        EXPECT_EQ(onlyStoredBlocks(facts.imageData), inRes);
+        stored += inRes ? 1 : 0;
+    }
+    EXPECT_GT(stored, 0);
+}
 
 TEST(ArtWriteLayout, TrueColourIsRgbUnlessAPixelIsTransparent) {
     ScratchDir dir;
