@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# What tests/support/cpu-wait.sh adds to the waits of a window: the time the
-# host took from the machine's CPUs, on average one CPU's share, read from a
-# stand-in for /proc/stat; none where the kernel keeps no such time. The
-# stand-in lists more CPUs than this process may use, as a run pinned with
-# taskset sees: the share is over the machine's CPUs, not over those.
+# What tests/support/cpu-wait.sh gives the step-rate reading of a window:
+# the time the host took from the machine's CPUs, on average one CPU's
+# share, read from a stand-in for /proc/stat; none where the kernel keeps no
+# such time. The stand-in lists more CPUs than this process may use, as a
+# run pinned with taskset sees: the share is over the machine's CPUs, not
+# over those. (The threads' waits the reading counts are the present
+# counter's, tried by timing_present_waits.)
 set -u
 source "$(dirname "$0")/../support/cpu-wait.sh"
 scratch=$(mktemp -d)
@@ -28,21 +30,19 @@ stat_file() {
 }
 
 # case_of NAME LINE_BEFORE LINE_AFTER WANT_MS: the "cpu" line of the stand-in
-# at the window's start and at its end, and the stolen time the sum must
-# hold, and the most of one process with it (the sleeping process waits for
-# no CPU of its own).
+# at the window's start and at its end, and the stolen time the window must
+# give, in its figure and in the figures' line.
 case_of() {
-  local name=$1 want_ms=$4 got_ms most_ms
+  local name=$1 want_ms=$4 got_ms
   stat_file "$2"
   cpu_wait_start "$sleeper" || { echo "FAIL $name: cpu_wait_start failed"; failed=1; return; }
   stat_file "$3"
   cpu_wait_measure "$name" >/dev/null
-  got_ms=$(awk -v d="$CPU_WAIT_TOTAL_NS" 'BEGIN { printf "%.0f", d / 1e6 }')
-  most_ms=$(awk -v d="$CPU_WAIT_MOST_NS" 'BEGIN { printf "%.0f", d / 1e6 }')
-  if [ "$got_ms" = "$want_ms" ] && [ "$most_ms" = "$want_ms" ] && [[ $CPU_WAIT_FIGURES == *"the host took $want_ms.0 ms of each of the $cpus CPUs"* ]]; then
+  got_ms=$(awk -v d="$CPU_WAIT_STOLEN_NS" 'BEGIN { printf "%.0f", d / 1e6 }')
+  if [ "$got_ms" = "$want_ms" ] && [[ $CPU_WAIT_FIGURES == *"the host took $want_ms.0 ms of each of the $cpus CPUs"* ]]; then
     echo "ok   $name: $got_ms ms"
   else
-    echo "FAIL $name: $got_ms ms in the sum, $most_ms ms of one process, $want_ms ms wanted ($CPU_WAIT_FIGURES)"
+    echo "FAIL $name: $got_ms ms taken, $want_ms ms wanted ($CPU_WAIT_FIGURES)"
     failed=1
   fi
 }

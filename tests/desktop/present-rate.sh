@@ -14,14 +14,20 @@
 # - within the bounds: passed, whatever the machine did;
 # - faster: failed, always;
 # - a present gap of more than two periods, a hitch a player sees: failed,
-#   unless the processes a frame waits for, measured by
-#   tests/support/cpu-wait.sh, waited for a CPU (or the host of a virtual
-#   machine took theirs) at least as long as the hitches held the game;
+#   unless the frame path waited for a CPU (or the host of a virtual
+#   machine took it) at least as long as the hitches held the game;
 # - slower: skipped (status 77), with the figures, only when the stalls read
 #   from the game's present times account for the steps missing (the pacer
 #   makes up the passes a short stall held up, so only what it could not
 #   make up counts) and those waits cover the time those steps take;
 #   otherwise failed.
+# The frame path's waits are what held a frame: the game's main thread's
+# (it steps, draws and presents there) over the window, and those of the
+# game's other threads, the display server, the compositor and under Wine
+# the Wine server only inside the game's presents, where the game waited on
+# them; the present counter counts them (KESTRIVAL_WAIT_PIDS names the
+# servers), and tests/support/cpu-wait.sh adds the time the host took. A
+# server's waits between the game's frames, when the game sleeps, held none.
 # The reading and the verdict are tests/support/StepRate.cpp's.
 # A wrong step fails, always; the leg that weighs it takes screenshots of its
 # own, so it is skipped only when those kept the game waiting.
@@ -102,13 +108,24 @@ COUNTER_KIND=preload
 [ "$COUNTER_KIND" = wine ] && PRESENT_TIMES=$PRESENT_LOG
 
 xvfb_start -ardelay 10000 || fail "no virtual display"
+# The servers a present waits on, whose waits inside the game's presents
+# the counter counts: the display server, the compositor, and under Wine the
+# Wine server of the test's prefix (started before the game).
+WAIT_PIDS="$XVFB_PID ${WESTON_PID:-}"
 if [ "$COUNTER_KIND" = wine ]; then
+  server=""
+  for pid in $(wine_processes "${WINEPREFIX:-$HOME/.wine}"); do
+    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != wineserver ] || server=$pid
+  done
+  [ -n "$server" ] || fail "no Wine server runs for the prefix ${WINEPREFIX:-}"
+  WAIT_PIDS+=" $server"
   # A Windows path: Wine shows the Linux root as drive Z:.
-  game_start "$PWD" env KESTRIVAL_PRESENT_LOG="Z:${PRESENT_LOG//\//\\}" "$GAME" ||
+  game_start "$PWD" env KESTRIVAL_PRESENT_LOG="Z:${PRESENT_LOG//\//\\}" \
+    KESTRIVAL_WAIT_PIDS="$WAIT_PIDS" "$GAME" ||
     fail "the game window did not appear"
 else
   game_start "$PWD" env LD_PRELOAD="$COUNTER" KESTRIVAL_PRESENT_LOG="$PRESENT_LOG" \
-    KESTRIVAL_PRESENT_TIMES="$PRESENT_TIMES" "$GAME" ||
+    KESTRIVAL_PRESENT_TIMES="$PRESENT_TIMES" KESTRIVAL_WAIT_PIDS="$WAIT_PIDS" "$GAME" ||
     fail "the game window did not appear"
 fi
 # The process whose waits for a CPU are read: the game's own, which under
@@ -155,6 +172,8 @@ cpu_wait_measure "while the steps were counted" ||
   [ $? -eq 1 ] || fail "cannot read how long the game waited for a CPU"
 game_key keyup d
 field_lit || fail "the field did not last the counted window (three hits ended the game?)"
+# Each process's waits over the whole window, for the log: the reading
+# counts of them only what held a frame.
 echo "$CPU_WAIT_FIGURES"
 printf '  %s\n' "${CPU_WAIT_EACH%$'\n'}" | head -n 12
 
@@ -170,7 +189,7 @@ echo "its clock ran $(awk -v ns=$((last_ns - first_ns)) -v a="$first_host" -v b=
 # machine explains, skipped only once the step has been weighed below.
 in_ms() { awk -v d="$1" 'BEGIN { printf "%.1f", d / 1e6 }'; }
 reading=$("$STEP_RATE" desktop "$PRESENT_TIMES" "$RATE" "$first" "$last" \
-  "$(in_ms "$CPU_WAIT_TOTAL_NS")" "$(in_ms "$CPU_WAIT_MOST_NS")" "on the field")
+  "$(in_ms "$CPU_WAIT_STOLEN_NS")" "on the field")
 rate_status=$?
 sed '$d' <<<"$reading"
 rate_line=$(tail -n 1 <<<"$reading")

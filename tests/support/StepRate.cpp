@@ -1,16 +1,19 @@
 // The timed tests' step-rate reading and verdict (StepReading.h), for the
 // desktop's shell tests and the page's node tests alike:
 //
-//   kestrival_step_rate desktop TIMES RATE FIRST LAST WAITED_MS MOST_MS WHERE
-//       TIMES: the present counter's log, "N T [B]" per present (the game's
-//       clock in ns as the present returned and as it was called); reads
-//       presents FIRST to LAST; WHERE names the window ("on the field")
-//   kestrival_step_rate page RATE TOLERANCE WAITED_MS MOST_MS   (stdin: "window",
-//       then "present MS" and "frame MS" lines; several windows read as one)
+//   kestrival_step_rate desktop TIMES RATE FIRST LAST STOLEN_MS WHERE
+//       TIMES: the present counter's log, "N T [B [MAIN SERVER...]]" per
+//       present (the game's clock in ns as the present returned and as it
+//       was called, then the frame path's waits so far in ns, the columns
+//       named by a line "waits main NAME(PID)..."); reads presents FIRST to
+//       LAST; WHERE names the window ("on the field")
+//   kestrival_step_rate page RATE TOLERANCE MAIN_MS STOLEN_MS   (stdin:
+//       "window", then "present MS" and "frame MS" lines; several windows
+//       read as one)
 //   kestrival_step_rate gate RATE   (stdin: "MS PRESENTS LOOP" per frame)
 //
-// WAITED_MS and MOST_MS: how long the processes a frame waits for waited for
-// a CPU, all of them and the most of one, each with the time the host took.
+// STOLEN_MS: the time the host of a virtual machine took from one CPU over
+// the window, on average; MAIN_MS: the page's main thread's waits for a CPU.
 // Each prints one line of JSON with the figures and the verdict; desktop
 // and page then print the lines a reader of the test's log wants, the last
 // of them the verdict's. The status is the verdict's: 0 a pass, 1 a fail,
@@ -76,7 +79,7 @@ JsonLine figures(const Reading& r, const Judgement& j, const steprate::Waits& wa
     json.number("longest_ms", r.longestMs).count("early", r.early).count("mid", r.mid);
     json.number("held_ms", r.heldMs).number("held_longest_ms", r.heldLongestMs);
     json.count("stutters", r.stutters).number("stutter_ms", r.stutterMs);
-    json.number("waited_ms", waits.allMs).number("most_waited_ms", waits.mostMs);
+    json.number("waited_ms", waits.windowMs).number("hitch_waited_ms", waits.hitchMs);
     json.number("lost_ms", j.lostMs).number("unstalled", j.unstalled);
     json.number("low", j.low).number("high", j.high);
     json.text("verdict", steprate::verdictName(j.verdict));
@@ -100,8 +103,8 @@ std::string hitches(const Reading& r) {
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: kestrival_step_rate desktop TIMES RATE FIRST LAST WAITED_MS WHERE\n"
-                 "       kestrival_step_rate page RATE TOLERANCE WAITED_MS  < windows\n"
+                 "usage: kestrival_step_rate desktop TIMES RATE FIRST LAST STOLEN_MS WHERE\n"
+                 "       kestrival_step_rate page RATE TOLERANCE MAIN_MS STOLEN_MS  < windows\n"
                  "       kestrival_step_rate gate RATE  < frames\n");
     return 2;
 }
@@ -114,14 +117,45 @@ bool readNumber(const std::string& field, unsigned long long& value) {
     return true;
 }
 
+// The wait columns after "N T B": a count of nanoseconds, or -1 where the
+// counter could not read one.
+std::vector<double> waitColumns(std::istringstream& fields) {
+    std::vector<double> columns;
+    for (std::string field; !(fields >> field).fail();) {
+        unsigned long long value = 0;
+        columns.push_back(readNumber(field, value) ? double(value) : -1);
+    }
+    return columns;
+}
+
+// What the frame path waited, each part by name, and what of it counts, for
+// the test's log.
+std::string waitsLine(const steprate::FramePathWaits& waits,
+                      const std::vector<std::string>& columns) {
+    std::string line;
+    if (!waits.counted) {
+        line = "the counter counted no thread's waits";
+    } else {
+        line =
+            format("the frame path waited for a CPU: the game's main thread %.1f ms", waits.mainMs);
+        for (std::size_t i = 0; i < waits.columnMs.size(); ++i) {
+            const std::string name = i < columns.size() ? columns[i] : "a server";
+            line +=
+                format(", %s %.1f ms inside the game's presents", name.c_str(), waits.columnMs[i]);
+        }
+    }
+    return line + format("; the host took %.1f ms of a CPU; of it all, what ran present gaps "
+                         "over their period: %.1f ms in the window, %.1f ms in its hitches",
+                         waits.stolenMs, waits.cost.windowMs, waits.cost.hitchMs);
+}
+
 int desktop(char** argv) {
     const std::string path = argv[0];
     const int rate = std::atoi(argv[1]);
     const long first = std::atol(argv[2]);
     const long last = std::atol(argv[3]);
-    const steprate::Waits waits{std::atof(argv[4]), std::atof(argv[5])};
-    const double waitedMs = waits.allMs;
-    const std::string where = argv[6];
+    const double stolenMs = std::atof(argv[4]);
+    const std::string where = argv[5];
     std::ifstream log(path);
     if (rate <= 0 || !log.is_open()) {
         std::fprintf(stderr, "kestrival_step_rate: cannot read %s at %d steps a second\n",
@@ -130,6 +164,7 @@ int desktop(char** argv) {
     }
     // Other lines (the Wine counter's own, a line cut off) are not presents.
     std::map<long, steprate::Present> presents;
+    std::vector<std::string> servers;
     for (std::string line; !std::getline(log, line).fail();) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
@@ -138,7 +173,19 @@ int desktop(char** argv) {
         std::string n;
         std::string at;
         std::string called;
-        fields >> n >> at >> called;
+        fields >> n;
+        if (n == "waits") {
+            // "waits main NAME(PID)...": the servers' names, in their columns' order.
+            servers.clear();
+            for (std::string name; !(fields >> name).fail();) {
+                servers.push_back(name);
+            }
+            if (!servers.empty()) {
+                servers.erase(servers.begin());
+            }
+            continue;
+        }
+        fields >> at >> called;
         unsigned long long number = 0;
         steprate::Present present;
         unsigned long long value = 0;
@@ -148,12 +195,17 @@ int desktop(char** argv) {
         present.at = value;
         if (readNumber(called, value)) {
             present.called = value;
+            present.waitedNs = waitColumns(fields);
         }
         const auto key = static_cast<long>(number);
         if (key >= first && key <= last) {
             presents.emplace(key, present);
         }
     }
+    const steprate::FramePathWaits framePath =
+        steprate::framePathWaits(presents, rate, first, last, stolenMs);
+    const steprate::Waits waits = framePath.cost;
+    const double waitedMs = waits.windowMs;
     const Reading r = steprate::desktopReading(presents, rate, first, last);
     const Judgement j = steprate::judge(r, rate, 0.01, waits);
     figures(r, j, waits).print();
@@ -173,18 +225,19 @@ int desktop(char** argv) {
         r.heldMs, r.seconds > 0 ? r.heldMs / 10 / r.seconds : 0, r.heldLongestMs);
     std::printf(
         "step-rate figures: rate=%.2f low=%.2f high=%.2f missing=%.2f stall_steps=%.2f "
-        "unstalled=%.2f lost_ms=%.1f waited_ms=%.1f most_waited_ms=%.1f stalls=%d longest_ms=%.1f "
-        "stutters=%d stutter_ms=%.1f held_ms=%.1f\n",
+        "unstalled=%.2f lost_ms=%.1f waited_ms=%.1f hitch_waited_ms=%.1f main_waited_ms=%.1f "
+        "stolen_ms=%.1f stalls=%d longest_ms=%.1f stutters=%d stutter_ms=%.1f held_ms=%.1f\n",
         r.measured, j.low, j.high, r.missing, r.stallSteps, j.unstalled, j.lostMs, waitedMs,
-        waits.mostMs, r.stalls, r.longestMs, r.stutters, r.stutterMs, r.heldMs);
+        waits.hitchMs, framePath.mainMs, framePath.stolenMs, r.stalls, r.longestMs, r.stutters,
+        r.stutterMs, r.heldMs);
+    std::printf("%s\n", waitsLine(framePath, servers).c_str());
     if (j.slowedIntoBounds) {
         std::printf("slowed into the bounds: %.2f steps a second, %.2f with the %.2f steps its %d "
-                    "stalls cost given back (the longest %.1f ms), while the processes a frame "
-                    "waits for waited %.1f ms for a CPU\n",
+                    "stalls cost given back (the longest %.1f ms), while the frame path waited "
+                    "%.1f ms for a CPU\n",
                     r.measured, j.unstalled, r.stallSteps, r.stalls, r.longestMs, waitedMs);
     }
-    const char* frameWaits = "the processes a frame waits for, counting what the host took,";
-    const char* waited = "the processes a frame waits for waited for a CPU, or the host took it,";
+    const char* waited = "the frame path waited for a CPU, or the host took it,";
     switch (j.verdict) {
     case Verdict::within:
         std::printf("steps a second %s: %.2f\n", where.c_str(), r.measured);
@@ -194,8 +247,8 @@ int desktop(char** argv) {
                     where.c_str(), rate);
         break;
     case Verdict::stutter:
-        std::printf("%s %s, and of %s one waited %.1f ms at most\n", hitches(r).c_str(),
-                    where.c_str(), frameWaits, waits.mostMs);
+        std::printf("%s %s, and in those gaps %s %.1f ms\n", hitches(r).c_str(), where.c_str(),
+                    waited, waits.hitchMs);
         break;
     case Verdict::unexplained:
         std::printf("%.2f steps a second %s, slower than %d within 1%%: %.2f steps short, of which "
@@ -219,7 +272,10 @@ int desktop(char** argv) {
 int page(char** argv) {
     const int rate = std::atoi(argv[0]);
     const double tolerance = std::atof(argv[1]);
-    const steprate::Waits waits{std::atof(argv[2]), std::atof(argv[3])};
+    // The page's waits cannot be placed in its gaps: the renderer's main
+    // thread's over the window stand for both.
+    const double waitedMs = std::atof(argv[2]) + std::atof(argv[3]);
+    const steprate::Waits waits{waitedMs, waitedMs};
     if (rate <= 0 || tolerance <= 0) {
         return usage();
     }
@@ -251,7 +307,7 @@ int page(char** argv) {
     case Verdict::fast: heading = "faster than " + within; break;
     case Verdict::stutter:
         heading = hitches(r) +
-                  format(", more than the %.1f ms the machine's waits explain", waits.mostMs);
+                  format(", more than the %.1f ms the machine's waits explain", waits.hitchMs);
         break;
     case Verdict::unexplained:
         heading = "slower than " + within + ", and the machine does not explain it";
@@ -301,7 +357,7 @@ int gate(char** argv) {
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "desktop" && argc == 9) {
+    if (mode == "desktop" && argc == 8) {
         return desktop(argv + 2);
     }
     if (mode == "page" && argc == 6) {

@@ -16,6 +16,9 @@ constexpr long around = 10;
 
 // A gap of more than this many periods is a hitch a player sees.
 constexpr double stutterPeriods = 2;
+// A gap of this many periods or more is a stall: shorter ones the schedule
+// makes up, so no wait in them cost a step.
+constexpr double stallPeriods = 1.5;
 
 void countStutter(Reading& reading, double gapMs, double periodMs) {
     if (gapMs > stutterPeriods * periodMs) {
@@ -61,7 +64,7 @@ Reading desktopReading(const std::map<long, Present>& presents, int rate, long f
         countStutter(reading, gap / 1e6, periodNs / 1e6);
         if (gap < periodNs / 2) {
             ++reading.early;
-        } else if (gap >= 1.5 * periodNs) {
+        } else if (gap >= stallPeriods * periodNs) {
             ++reading.stalls;
             stall[n] = true;
         } else {
@@ -150,10 +153,11 @@ Reading pageReading(const std::vector<double>& presentsMs, const std::vector<dou
         countStutter(reading, gap, period);
         if (gap < period / 2) {
             ++reading.early;
-        } else if (gap < 1.5 * period) {
+        } else if (gap < stallPeriods * period) {
             ++reading.mid;
         }
-        if (gap >= 1.5 * period && frameGap(presentsMs[i - 1], presentsMs[i]) >= 1.5 * period) {
+        if (gap >= stallPeriods * period &&
+            frameGap(presentsMs[i - 1], presentsMs[i]) >= stallPeriods * period) {
             ++reading.stalls;
             if (!inStretch) {
                 stretch = 0;
@@ -196,8 +200,55 @@ Reading together(const std::vector<Reading>& windows) {
     return sum;
 }
 
+FramePathWaits framePathWaits(const std::map<long, Present>& presents, int rate, long first,
+                              long last, double stolenMs) {
+    FramePathWaits waits;
+    waits.stolenMs = stolenMs;
+    waits.cost = {stolenMs, stolenMs};
+    const double periodMs = 1000.0 / rate;
+    // A column's growth over one gap; one the counter could not read
+    // (negative) or that went back counts nothing.
+    const auto grew = [](const Present& from, const Present& to, std::size_t i) {
+        const double a = from.waitedNs[i];
+        const double b = to.waitedNs[i];
+        return a < 0 || b < a ? 0.0 : (b - a) / 1e6;
+    };
+    for (long n = first + 1; n <= last; ++n) {
+        const auto here = presents.find(n);
+        const auto before = presents.find(n - 1);
+        if (here == presents.end() || before == presents.end()) {
+            continue;
+        }
+        const Present& from = before->second;
+        const Present& to = here->second;
+        const std::size_t columns = std::min(from.waitedNs.size(), to.waitedNs.size());
+        if (columns == 0) {
+            continue;
+        }
+        waits.counted = waits.counted || (from.waitedNs[0] >= 0 && to.waitedNs[0] >= 0);
+        waits.columnMs.resize(std::max(waits.columnMs.size(), columns - 1), 0.0);
+        double inGap = 0;
+        for (std::size_t i = 0; i < columns; ++i) {
+            const double ms = grew(from, to, i);
+            inGap += ms;
+            (i == 0 ? waits.mainMs : waits.columnMs[i - 1]) += ms;
+        }
+        const double gapMs = (double(to.at) - double(from.at)) / 1e6;
+        // Only a stall can cost a step, and a wait no more than it ran
+        // the gap over its period.
+        const double over = std::min(inGap, gapMs - periodMs);
+        if (gapMs >= stallPeriods * periodMs) {
+            waits.cost.windowMs += over;
+        }
+        if (gapMs > stutterPeriods * periodMs) {
+            waits.cost.hitchMs += over;
+        }
+    }
+    return waits;
+}
+
 Judgement judge(const Reading& reading, int rate, double tolerance, const Waits& waits) {
-    const double waitedMs = waits.allMs;
+    const double waitedMs = waits.windowMs;
     Judgement j;
     j.low = rate * (1 - tolerance);
     j.high = rate * (1 + tolerance);
@@ -207,7 +258,7 @@ Judgement judge(const Reading& reading, int rate, double tolerance, const Waits&
         j.verdict = Verdict::untimed;
     } else if (reading.measured > j.high) {
         j.verdict = Verdict::fast;
-    } else if (reading.stutters > 0 && waits.mostMs < reading.stutterMs) {
+    } else if (reading.stutters > 0 && waits.hitchMs < reading.stutterMs) {
         j.verdict = Verdict::stutter;
     } else if (reading.measured >= j.low) {
         j.verdict = reading.stutters > 0 ? Verdict::explained : Verdict::within;

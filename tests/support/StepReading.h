@@ -5,17 +5,14 @@
 // The machine can take steps away from the game, never add any:
 // - faster than the rate, beyond the tolerance: a fail, always;
 // - a present gap of more than two periods (a hitch a player sees) that the
-//   measured waits do not cover: a fail, as a missing step is. A hitch is
-//   one stretch of the game's clock, which one process kept waiting (the
-//   game, or one its frame waits for) or the host taking the CPU can
-//   explain, not the waits of every process over the whole window: the
-//   most one process waited, with the host's time, must cover them;
+//   measured waits do not cover: a fail, as a missing step is;
 // - within the tolerance: a pass, whatever the machine did (a skip when a
 //   hitch was there and the waits cover it);
 // - slower: a skip, with the figures, only when the stalls cost the steps
 //   missing (give or take the one the window's two ends can split) and the
-//   processes a frame waits for waited for a CPU at least the time those
-//   steps take; otherwise a fail.
+//   waits cover the time those steps take; otherwise a fail.
+// The waits are those that held the frame path itself (Waits), so a hitch
+// and the missing steps are held to the same figure.
 
 #include <SDL.h>
 
@@ -51,10 +48,13 @@ struct Reading {
 };
 
 // A desktop present: the game's clock (ns) as it returned and, where the
-// log gives it, as it was called (0 when not).
+// log gives it, as it was called (0 when not); and, where the counter
+// counted them, the waits of the frame path so far (ns): the presenting
+// thread's for a CPU, then each server's threads' inside presents.
 struct Present {
     Uint64 at = 0;
     Uint64 called = 0;
+    std::vector<double> waitedNs;
 };
 
 // The desktop's reading of presents `first` to `last` (by number). What a
@@ -95,12 +95,40 @@ struct Judgement {
     bool slowedIntoBounds = false;
 };
 
-// How long the processes a frame waits for waited for a CPU over the window,
-// with the time the host took: all of them, and the most of one (ms).
+// What the machine's waits could have cost the game (ms), which the
+// verdict holds the hitches and the missing steps to: `hitchMs` for the
+// hitches, `windowMs` for the steps missing over the window. Each holds
+// the time the host of a virtual machine took from a CPU, which no run
+// queue shows. (framePathWaits makes them of the desktop's present log.)
 struct Waits {
-    double allMs = 0;
-    double mostMs = 0;
+    double hitchMs = 0;
+    double windowMs = 0;
 };
+
+// The desktop's waits: the frame path's waits in each present gap (from the
+// counter's columns, Present::waitedNs: the game's main thread's all the
+// while, the servers' and the game's helpers' inside the present that ends
+// the gap), counted only in the gaps that could cost what they are held
+// to, and only as far as they ran the gap over its period (the pacer's
+// sleep took up the rest): for the hitches those in the hitches' own gaps
+// (a hitch is one stretch of time), for the missing steps those in the
+// stalls' gaps (the schedule makes up a shorter gap, and a wait in one cost
+// no step). With the host's `stolenMs` (over the whole window: no gap's
+// share of it is known).
+struct FramePathWaits {
+    // Whether the counter counted the threads' waits (else only the stolen time).
+    bool counted = false;
+    // Over the whole window, for the log: the main thread's, and each
+    // column's after it (the game's helpers', each server's) inside presents.
+    double mainMs = 0;
+    std::vector<double> columnMs;
+    double stolenMs = 0;
+    // What they could have cost.
+    Waits cost;
+};
+
+FramePathWaits framePathWaits(const std::map<long, Present>& presents, int rate, long first,
+                              long last, double stolenMs);
 
 Judgement judge(const Reading& reading, int rate, double tolerance, const Waits& waits);
 

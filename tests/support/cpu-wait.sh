@@ -1,42 +1,45 @@
-# How long the game waited for a CPU while a real-time test timed it: the
-# run-queue delay Linux keeps for each thread (the second field of
+# How long processes waited for a CPU over a window of a real-time test:
+# the run-queue delay Linux keeps for each thread (the second field of
 # /proc/PID/task/TID/schedstat, in nanoseconds), read for each process
-# given: first the game's, where it steps and presents, then every process a
-# frame waits for: its display server and compositor, and under Wine the
-# Wine server and the other Wine processes of its prefix (wine_processes).
-# Of each, the main thread and the most delayed of its other threads are
-# read: a frame waits for helpers as well (the software renderer's workers,
-# Wine's own threads), and for the slowest of those that work side by side.
+# given, the game's first, then those it shows its frames through (its
+# display server and compositor, under Wine the Wine server and the other
+# Wine processes of its prefix, wine_processes); of each the main thread
+# and the most delayed of its other threads; and the time the host of a
+# virtual machine took from the CPUs.
 #
 #   cpu_wait_start GAME_PID [OTHER_PID...]   starts a window
 #   cpu_wait_measure WHAT   ends it: leaves the figures in CPU_WAIT_FIGURES
-#                           (the process furthest past its share, then the
-#                           sum of all the threads read, then the time the
-#                           hypervisor took), that sum and that time in
-#                           CPU_WAIT_TOTAL_NS, the most one process waited
-#                           and that time in CPU_WAIT_MOST_NS, one
-#                           line per process in CPU_WAIT_EACH; returns 0
-#                           when a process waited over its share, 1 when
-#                           none did, 2 when it cannot tell
+#                           (the process furthest past its share, and the
+#                           time the host took), one line per process in
+#                           CPU_WAIT_EACH, and the host's time in
+#                           CPU_WAIT_STOLEN_NS; returns 0 when a process
+#                           waited over its share, 1 when none did, 2 when
+#                           it cannot tell
 #   cpu_wait_check WHAT     ends it: prints the figures, or the reason and
 #                           exits 77 (for reports that skip on a share)
 #
-# Source this file. The shares are the main threads' (where the game steps
-# and presents, and the servers answer), for a figure that alone says the
-# machine decided: the game sleeps most of each frame and on a quiet machine hardly
-# ever waits for a CPU, while a machine that kept it waiting 11% of the time
-# already cost it 10% of its steps (bench/step-rate-under-load). A display
-# server wakes for every request, and each wake-up on a virtual machine's
-# idle CPU counts as a wait: Xvfb waited 2 to 5% of the time here with the
-# machine otherwise idle and the game at its steady rate, so the others are
-# allowed more. The step-rate test decides its rate on the game's presents,
-# and uses the sum only to tell whether the machine can explain steps that
-# are missing.
+# Source this file. The shares decide where a test's own screenshots may
+# have held the game (present-rate.sh's walk back) and what a report says;
+# a step-rate verdict never rests on them. A process's waits over a whole
+# window explain too much: a display server wakes for every request of
+# every client, and each wake-up on a virtual machine's idle CPU counts as
+# a wait (Xvfb waited 2 to 5% of the time here with the machine otherwise
+# idle), while it held the game only inside the game's presents. The
+# step-rate reading therefore takes the frame path's waits from the present
+# counter (tests/support/PresentCounterPreload.cpp: the game's main thread,
+# and the servers' threads inside its presents) and only the host's time
+# from here.
+#
+# The shares are the main threads', for a figure that alone says the
+# machine decided: the game sleeps most of each frame and on a quiet machine
+# hardly ever waits for a CPU, while a machine that kept it waiting 11% of
+# the time already cost it 10% of its steps (bench/step-rate-under-load).
+# The display servers are allowed more, for their wake-ups.
 #
 # On a virtual machine the host may also take a CPU away from it (the steal
 # time of /proc/stat): a thread on that CPU then waits without being on a run
 # queue, so no schedstat shows it. That time, over all CPUs and divided by
-# their number (what one CPU lost, on average), is added to the sum.
+# their number (what one CPU lost, on average), is CPU_WAIT_STOLEN_NS.
 CPU_WAIT_LIMIT=2
 CPU_WAIT_SERVER_LIMIT=10
 CPU_WAIT_PIDS=()
@@ -119,8 +122,6 @@ cpu_wait_measure() {
   local what=$1 now=$EPOCHREALTIME i pid tid d delay helper limit share over=1 worstShare=-1 worstPid="" worstDelay=0 worstLimit=0
   local seconds name
   seconds=$(awk -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", b - a }')
-  CPU_WAIT_TOTAL_NS=0
-  CPU_WAIT_MOST_NS=0
   CPU_WAIT_EACH=""
   for i in "${!CPU_WAIT_PIDS[@]}"; do
     pid=${CPU_WAIT_PIDS[$i]}
@@ -134,16 +135,13 @@ cpu_wait_measure() {
     }
     delay=$((delay - CPU_WAIT_DELAYS[i]))
     # The helper thread that waited longest (a thread started meanwhile
-    # counts from 0): a frame waits for its slowest helper, and they work
-    # side by side, so one stands for them all.
+    # counts from 0), for the log.
     helper=0
     while read -r tid d; do
       [ "$tid" != "$pid" ] || continue
       d=$((d - ${CPU_WAIT_THREADS[$pid/$tid]:-0}))
       [ "$d" -le "$helper" ] || helper=$d
     done < <(thread_delays "$pid")
-    CPU_WAIT_TOTAL_NS=$((CPU_WAIT_TOTAL_NS + delay + helper))
-    [ $((delay + helper)) -le "$CPU_WAIT_MOST_NS" ] || CPU_WAIT_MOST_NS=$((delay + helper))
     limit=$CPU_WAIT_LIMIT
     [ "$i" -eq 0 ] || limit=$CPU_WAIT_SERVER_LIMIT
     share=$(awk -v d="$delay" -v a="$CPU_WAIT_FROM" -v b="$now" 'BEGIN { printf "%.2f", d / 1e7 / (b - a) }')
@@ -157,13 +155,11 @@ cpu_wait_measure() {
     awk -v s="$share" -v l="$limit" 'BEGIN { exit !(s > l) }' && over=0
   done
   name=$(cat "/proc/$worstPid/comm" 2>/dev/null) || name=process
-  local threads_ns=$CPU_WAIT_TOTAL_NS stolen_ns cpus
+  local cpus
   cpus=$(machine_cpus)
-  stolen_ns=$(awk -v a="$CPU_WAIT_STEAL_FROM" -v b="$(stolen_ticks)" -v hz="$(getconf CLK_TCK)" -v n="$cpus" \
+  CPU_WAIT_STOLEN_NS=$(awk -v a="$CPU_WAIT_STEAL_FROM" -v b="$(stolen_ticks)" -v hz="$(getconf CLK_TCK)" -v n="$cpus" \
     'BEGIN { printf "%.0f", (b > a ? b - a : 0) * 1e9 / hz / n }')
-  CPU_WAIT_TOTAL_NS=$((threads_ns + stolen_ns))
-  CPU_WAIT_MOST_NS=$((CPU_WAIT_MOST_NS + stolen_ns))
-  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $seconds s ($worstShare%, $worstLimit% allowed); the ${#CPU_WAIT_PIDS[@]} processes' main and most delayed other threads $(awk -v d="$threads_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms, of one process at most $(awk -v d="$((CPU_WAIT_MOST_NS - stolen_ns))" 'BEGIN { printf "%.1f", d / 1e6 }') ms; the host took $(awk -v d="$stolen_ns" 'BEGIN { printf "%.1f", d / 1e6 }') ms of each of the $cpus CPUs, on average"
+  CPU_WAIT_FIGURES="$what: $name (pid $worstPid) waited $(awk -v d="$worstDelay" 'BEGIN { printf "%.1f", d / 1e6 }') ms for a CPU in $seconds s ($worstShare%, $worstLimit% allowed); the host took $(awk -v d="$CPU_WAIT_STOLEN_NS" 'BEGIN { printf "%.1f", d / 1e6 }') ms of each of the $cpus CPUs, on average"
   return "$over"
 }
 

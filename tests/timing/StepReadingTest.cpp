@@ -46,7 +46,7 @@ Reading pacedReading(int pacerRate, const std::vector<Stall>& stalls) {
         simulated::pacedPresents(machine, pacerRate, 5 * frequency, frequency * 16 / 5, frequency);
     std::map<long, steprate::Present> presents;
     for (std::size_t n = 0; n < run.presents.size(); ++n) {
-        presents[static_cast<long>(n + 1)] = {run.presents[n], 0};
+        presents[static_cast<long>(n + 1)] = {run.presents[n], 0, {}};
     }
     return steprate::desktopReading(presents, rate, 10, 10 + 3 * pacerRate);
 }
@@ -78,12 +78,11 @@ struct DesktopRow {
     CostCheck cost;
     // Gaps of more than two periods.
     int stutters;
-    // The most one process waited, when not all the waits.
-    double mostMs = -1;
 };
 
-steprate::Waits waitsOf(double waitedMs, double mostMs) {
-    return {waitedMs, mostMs < 0 ? waitedMs : mostMs};
+// Waits of `waitedMs` that could have held the hitches and cost steps alike.
+steprate::Waits waitsOf(double waitedMs) {
+    return {waitedMs, waitedMs};
 }
 
 TEST(StepReading, DesktopPresentsOfThePacer) {
@@ -171,14 +170,15 @@ TEST(StepReading, DesktopPresentsOfThePacer) {
          Verdict::stutter,
          allOfThem,
          1},
-        {"frozen 60 ms, many processes waited, none long",
+        // The waits an idle machine's frame path shows in a window, a few
+        // milliseconds, explain no freeze of 66 ms.
+        {"frozen 66 ms, the waits of an idle machine",
          rate,
-         {{1000, {60 / periodMs}}},
-         plenty,
+         {{1000, {66 / periodMs}}},
+         8,
          Verdict::stutter,
          allOfThem,
-         1,
-         40},
+         1},
         {"frozen 60 ms, the waits cover it",
          rate,
          {{1000, {60 / periodMs}}},
@@ -189,8 +189,7 @@ TEST(StepReading, DesktopPresentsOfThePacer) {
     };
     for (const DesktopRow& row : rows) {
         const Reading r = pacedReading(row.pacerRate, row.stalls);
-        const steprate::Judgement j =
-            steprate::judge(r, rate, 0.01, waitsOf(row.waitedMs, row.mostMs));
+        const steprate::Judgement j = steprate::judge(r, rate, 0.01, waitsOf(row.waitedMs));
         SCOPED_TRACE(::testing::Message()
                      << row.name << ": " << r.measured << " steps/s, " << r.missing << " missing, "
                      << r.stalls << " stalls costing " << r.stallSteps << ", longest "
@@ -204,29 +203,34 @@ TEST(StepReading, DesktopPresentsOfThePacer) {
 
 // The verdicts at the bounds and those that the waits decide, on figures
 // given outright: the rate measured as a share of the rate, the steps
-// missing, the stalls' steps, the hitches' time and the waits (ms).
+// missing, the stalls' steps, the hitches' time and the waits (ms): those
+// in the hitches' gaps, and those of the window.
 TEST(StepReading, VerdictAtItsBounds) {
     struct Row {
-        double share, missing, stallSteps, stutterMs, waitedMs;
+        double share, missing, stallSteps, stutterMs;
+        steprate::Waits waits;
         Verdict want;
-        double mostMs = -1;
     };
+    const auto both = [](double ms) { return waitsOf(ms); };
     const std::vector<Row> rows = {
-        {0.983, 3, 2.5, 0, 3 * periodMs + 1, Verdict::explained},
-        {0.983, 3, 2.5, 0, 3 * periodMs - 1, Verdict::unexplained},
-        {0.983, 3, 1.5, 0, plenty, Verdict::unexplained},
-        {1.011, 0, 0, 0, 0, Verdict::fast},
-        {1.011, 0, 0, 80, 0, Verdict::fast},
-        {1.009, 0, 0, 0, 0, Verdict::within},
-        {0.991, 0, 0, 0, 0, Verdict::within},
-        {0.989, 2, 0, 0, plenty, Verdict::unexplained},
-        {1.0, 0, 0, 60, 59, Verdict::stutter},
-        {1.0, 0, 0, 60, 60, Verdict::explained},
-        // A hitch is one stretch of time: the waits of many processes over
-        // the window do not explain it, the most of one must.
-        {1.0, 0, 0, 60, 200, Verdict::stutter, 59},
-        {1.0, 0, 0, 60, 200, Verdict::explained, 60},
-        {0.983, 3, 3, 60, 55, Verdict::stutter},
+        {0.983, 3, 2.5, 0, both(3 * periodMs + 1), Verdict::explained},
+        {0.983, 3, 2.5, 0, both(3 * periodMs - 1), Verdict::unexplained},
+        {0.983, 3, 1.5, 0, both(plenty), Verdict::unexplained},
+        {1.011, 0, 0, 0, both(0), Verdict::fast},
+        {1.011, 0, 0, 80, both(0), Verdict::fast},
+        {1.009, 0, 0, 0, both(0), Verdict::within},
+        {0.991, 0, 0, 0, both(0), Verdict::within},
+        {0.989, 2, 0, 0, both(plenty), Verdict::unexplained},
+        {1.0, 0, 0, 60, both(59), Verdict::stutter},
+        {1.0, 0, 0, 60, both(60), Verdict::explained},
+        // A hitch is one stretch of time: waits elsewhere in the window do
+        // not explain it, those in its own gap must.
+        {1.0, 0, 0, 60, {59, plenty}, Verdict::stutter},
+        {1.0, 0, 0, 60, {60, 60}, Verdict::explained},
+        // Missing steps are the window's: its waits must cover them.
+        {0.983, 3, 3, 0, {0, 3 * periodMs}, Verdict::explained},
+        {0.983, 3, 3, 0, {plenty, 3 * periodMs - 1}, Verdict::unexplained},
+        {0.983, 3, 3, 60, both(55), Verdict::stutter},
     };
     for (const Row& row : rows) {
         Reading r;
@@ -237,13 +241,14 @@ TEST(StepReading, VerdictAtItsBounds) {
         r.stallSteps = row.stallSteps;
         r.stutters = row.stutterMs > 0 ? 1 : 0;
         r.stutterMs = row.stutterMs;
-        SCOPED_TRACE(::testing::Message() << row.share << " of the rate, " << row.missing
-                                          << " missing, waits " << row.waitedMs);
-        const steprate::Waits waits = waitsOf(row.waitedMs, row.mostMs);
-        EXPECT_EQ(steprate::verdictName(steprate::judge(r, rate, 0.01, waits).verdict),
+        SCOPED_TRACE(::testing::Message()
+                     << row.share << " of the rate, " << row.missing << " missing, waits "
+                     << row.waits.hitchMs << " in the hitches, " << row.waits.windowMs
+                     << " in the window");
+        EXPECT_EQ(steprate::verdictName(steprate::judge(r, rate, 0.01, row.waits).verdict),
                   std::string(steprate::verdictName(row.want)));
     }
-    EXPECT_EQ(steprate::judge(Reading{}, rate, 0.01, {plenty, plenty}).verdict, Verdict::untimed);
+    EXPECT_EQ(steprate::judge(Reading{}, rate, 0.01, both(plenty)).verdict, Verdict::untimed);
 
     // Within the bounds only because its stalls slowed it: given back, the
     // steps they cost put it over; a planted fast copy is not passed then,
@@ -253,11 +258,87 @@ TEST(StepReading, VerdictAtItsBounds) {
     slowed.seconds = 3;
     slowed.measured = slowed.steps / slowed.seconds;
     slowed.stallSteps = 3;
-    EXPECT_TRUE(steprate::judge(slowed, rate, 0.01, waitsOf(3 * periodMs, 0)).slowedIntoBounds);
-    EXPECT_FALSE(
-        steprate::judge(slowed, rate, 0.01, waitsOf(3 * periodMs - 1, 0)).slowedIntoBounds);
+    EXPECT_TRUE(steprate::judge(slowed, rate, 0.01, both(3 * periodMs)).slowedIntoBounds);
+    EXPECT_FALSE(steprate::judge(slowed, rate, 0.01, both(3 * periodMs - 1)).slowedIntoBounds);
     slowed.stallSteps = 1;
-    EXPECT_FALSE(steprate::judge(slowed, rate, 0.01, waitsOf(plenty, 0)).slowedIntoBounds);
+    EXPECT_FALSE(steprate::judge(slowed, rate, 0.01, both(plenty)).slowedIntoBounds);
+}
+
+// The frame path's waits read from the counter's columns (ns so far: the
+// main thread's, then each column's inside presents) on presents a period
+// apart but for one hitch, which a planted freeze or a machine's stall makes:
+// waits count only in that gap (a stall, and a hitch), as far as they ran
+// it over its period, and a column the counter could not read (-1) counts
+// nothing.
+TEST(StepReading, WaitsOfTheFramePath) {
+    constexpr long presents = 30;
+    constexpr long hitchAt = 15;
+    // A column's growth in gap n (the gap that ends at present n), in ms.
+    using Growth = std::function<double(long n, std::size_t column)>;
+    struct Row {
+        const char* name;
+        double hitchMs;
+        std::size_t columns;
+        Growth growth;
+        double stolenMs;
+        bool counted;
+        double mainMs, windowMs, hitchCostMs;
+    };
+    const Growth idle = [](long, std::size_t column) { return column == 0 ? 0.1 : 0.05; };
+    const std::vector<Row> rows = {
+        // On time, every gap's waits were slept off: they cost nothing.
+        {"on time, small waits", 0, 3, idle, 0, true, 2.9, 0, 0},
+        // A 66 ms freeze with the idle waits: they cover none of it.
+        {"a freeze, idle waits", 66, 3, idle, 0, true, 2.9, 0.2, 0.2},
+        // The machine held the main thread 30 ms and the display server
+        // 15 ms inside the present that ends the hitch: all of it counts.
+        {"a hitch of the machine's", 66, 3,
+         [](long n, std::size_t column) {
+             return n == hitchAt ? (column == 0 ? 30.0 : column == 2 ? 15.0 : 0) : 0;
+         },
+         0, true, 30, 45, 45},
+        // But no more than the gap ran over its period.
+        {"waits past the hitch's overrun", 40, 2,
+         [](long n, std::size_t) { return n == hitchAt ? 50.0 : 0; }, 0, true, 50, 42 - periodMs,
+         42 - periodMs},
+        // A stall short of a hitch: its waits may have cost a step, and
+        // held no hitch.
+        {"a stall, no hitch", 1.7 * periodMs - 2, 2,
+         [](long n, std::size_t) { return n == hitchAt ? 20.0 : 0; }, 0, true, 20, 0.7 * periodMs,
+         0},
+        // Waits of 60 ms spread over gaps on time cost nothing.
+        {"waits spread thin", 66, 2,
+         [](long n, std::size_t) { return n == hitchAt ? 0 : 60.0 / (presents - 1); }, 0, true,
+         60 * (presents - 2.0) / (presents - 1), 0, 0},
+        {"a column unread", 66, 2,
+         [](long n, std::size_t column) { return column == 1 || n != hitchAt ? -1 : 30.0; }, 0,
+         false, 0, 0, 0},
+        // The host's time stands for the window and its hitches alike.
+        {"no columns, the host's time", 66, 0, idle, 5, false, 0, 5, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::map<long, steprate::Present> log;
+        std::vector<double> sofar(row.columns, 0);
+        Uint64 at = frequency;
+        for (long n = 1; n <= presents; ++n) {
+            if (n > 1) {
+                const bool hitch = n == hitchAt && row.hitchMs > 0;
+                at += static_cast<Uint64>((hitch ? row.hitchMs + 2 : periodMs) * 1e6);
+            }
+            for (std::size_t c = 0; c < row.columns; ++c) {
+                const double grown = n > 1 ? row.growth(n, c) : 0;
+                sofar[c] = grown < 0 ? -1 : std::max(0.0, sofar[c]) + grown * 1e6;
+            }
+            log[n] = {at, at - 1000000, sofar};
+        }
+        const steprate::FramePathWaits w =
+            steprate::framePathWaits(log, rate, 1, presents, row.stolenMs);
+        EXPECT_EQ(w.counted, row.counted);
+        EXPECT_NEAR(w.mainMs, row.mainMs, 1e-6);
+        EXPECT_NEAR(w.cost.windowMs, row.windowMs, 1e-6);
+        EXPECT_NEAR(w.cost.hitchMs, row.hitchCostMs, 1e-6);
+    }
 }
 
 std::vector<double> inMs(const std::vector<Uint64>& times) {
@@ -327,7 +408,7 @@ TEST(StepReading, PagePassesOfTheGate) {
         const Reading r = steprate::pageReading(
             inMs(simulated::gatedPasses(row.display, row.gateRate, start, length, frequency)),
             inMs(simulated::givenFrames(row.display, start, length, frequency)), rate);
-        const steprate::Judgement j = steprate::judge(r, rate, 0.01, waitsOf(row.waitedMs, -1));
+        const steprate::Judgement j = steprate::judge(r, rate, 0.01, waitsOf(row.waitedMs));
         SCOPED_TRACE(::testing::Message()
                      << row.name << ": " << r.measured << " steps/s, " << r.missing << " missing, "
                      << r.stalls << " stalls costing " << r.stallSteps << ", " << r.stutters

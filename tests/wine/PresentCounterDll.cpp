@@ -17,9 +17,19 @@
 // returned (T) and as it was called (B): how long the present held the game
 // is how long the display kept it. Each line is one write to a file opened
 // for appending, so a reader sees whole lines.
+//
+// KESTRIVAL_WAIT_PIDS, as for the preload of
+// tests/support/PresentCounterPreload.cpp (the Linux pids of the display
+// server and the Wine server), adds the same columns to each line and the
+// same "waits main NAME(PID)..." line before them: the presenting thread's
+// run-queue delay so far, then the game's other threads' and each server's
+// inside the presents, read from Linux's /proc through drive Z:.
+#include "../support/WaitColumns.h"
+
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 struct SDL_Renderer;
@@ -32,6 +42,23 @@ HANDLE logFile = INVALID_HANDLE_VALUE;
 unsigned long long presents = 0;
 LARGE_INTEGER frequency{};
 
+// A process a present waits on, as in the preload: its threads' schedstat
+// files kept open, looked up anew every 60 presents.
+constexpr int threadsKept = 32;
+struct Server {
+    unsigned long pid = 0;
+    bool self = false;
+    unsigned long skipTid = 0;
+    HANDLE files[threadsKept] = {};
+    int open = 0;
+    long long inPresentsNs = 0;
+};
+constexpr int serversKept = 4;
+Server servers[serversKept];
+int serverCount = 0;
+HANDLE selfFile = INVALID_HANDLE_VALUE;
+unsigned long long lookedUpAt = 0;
+
 void writeLine(const char* line) {
     if (logFile == INVALID_HANDLE_VALUE) {
         return;
@@ -40,23 +67,122 @@ void writeLine(const char* line) {
     WriteFile(logFile, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
 }
 
-// Wine maps the Linux root to Z:, and /proc/self there is this process.
-void writeUnixPid() {
-    HANDLE stat = CreateFileA("Z:\\proc\\self\\stat", GENERIC_READ, FILE_SHARE_READ, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    char text[64] = {};
+// A file of Linux's /proc, read whole from its start (Wine maps the Linux
+// root to Z:); false when it cannot be read.
+bool readProc(HANDLE file, char* text, DWORD size) {
+    OVERLAPPED at{};
     DWORD got = 0;
-    if (stat != INVALID_HANDLE_VALUE) {
-        ReadFile(stat, text, sizeof text - 1, &got, nullptr);
-        CloseHandle(stat);
+    if (ReadFile(file, text, size - 1, &got, &at) == 0 || got == 0) {
+        return false;
     }
-    unsigned long pid = 0;
+    text[got] = '\0';
+    return true;
+}
+
+HANDLE openProc(const char* path) {
+    return CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                       OPEN_EXISTING, 0, nullptr);
+}
+
+// The first number of a file of /proc: of .../stat, the pid (or thread id).
+unsigned long firstNumber(const char* path) {
+    char text[64] = {};
+    HANDLE file = openProc(path);
+    unsigned long number = 0;
+    if (file != INVALID_HANDLE_VALUE) {
+        if (readProc(file, text, sizeof text) && std::sscanf(text, "%lu", &number) != 1) {
+            number = 0;
+        }
+        CloseHandle(file);
+    }
+    return number;
+}
+
+// /proc/self there is this process.
+void writeUnixPid() {
+    const unsigned long pid = firstNumber("Z:\\proc\\self\\stat");
     char line[64];
-    if (std::sscanf(text, "%lu", &pid) == 1) {
+    if (pid != 0) {
         std::snprintf(line, sizeof line, "unix_pid=%lu\n", pid);
     } else {
         std::snprintf(line, sizeof line, "unix_pid=unknown\n");
     }
+    writeLine(line);
+}
+
+long long delayOf(HANDLE file) {
+    char text[128];
+    return readProc(file, text, sizeof text) ? waitcolumns::runDelay(text) : -1;
+}
+
+void lookUpThreads(Server& server) {
+    for (int i = 0; i < server.open; ++i) {
+        CloseHandle(server.files[i]);
+    }
+    server.open = 0;
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "Z:\\proc\\%lu\\task\\*", server.pid);
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    do {
+        const char* name = found.cFileName;
+        if (name[0] < '0' || name[0] > '9' || server.open == threadsKept ||
+            std::strtoul(name, nullptr, 10) == server.skipTid) {
+            continue;
+        }
+        char path[96];
+        std::snprintf(path, sizeof path, "Z:\\proc\\%lu\\task\\%s\\schedstat", server.pid, name);
+        HANDLE file = openProc(path);
+        if (file != INVALID_HANDLE_VALUE) {
+            server.files[server.open++] = file;
+        }
+    } while (FindNextFileA(search, &found) != 0);
+    FindClose(search);
+}
+
+void delaysOf(const Server& server, long long* out) {
+    for (int i = 0; i < server.open; ++i) {
+        out[i] = delayOf(server.files[i]);
+    }
+}
+
+// The servers named, after the game's own process, and the line naming the
+// columns.
+void startWaits(unsigned long ownPid) {
+    char pids[256];
+    const DWORD length = GetEnvironmentVariableA("KESTRIVAL_WAIT_PIDS", pids, sizeof pids);
+    if (length == 0 || length >= sizeof pids || ownPid == 0) {
+        return;
+    }
+    int parsed[serversKept - 1];
+    servers[0].pid = ownPid;
+    servers[0].self = true;
+    serverCount = 1 + waitcolumns::parsePids(pids, parsed, serversKept - 1);
+    char line[512];
+    int used = std::snprintf(line, sizeof line, "waits main other-threads(%lu)", ownPid);
+    for (int i = 1; i < serverCount; ++i) {
+        servers[i].pid = static_cast<unsigned long>(parsed[i - 1]);
+        char comm[32] = "process";
+        char path[64];
+        std::snprintf(path, sizeof path, "Z:\\proc\\%lu\\comm", servers[i].pid);
+        HANDLE file = openProc(path);
+        if (file != INVALID_HANDLE_VALUE) {
+            if (!readProc(file, comm, sizeof comm)) {
+                std::strcpy(comm, "process");
+            }
+            CloseHandle(file);
+        }
+        waitcolumns::trimName(comm);
+        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %s(%lu)",
+                              comm, servers[i].pid);
+        if (used >= static_cast<int>(sizeof line) - 1) {
+            break;
+        }
+    }
+    std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "\n");
     writeLine(line);
 }
 
@@ -70,6 +196,7 @@ void openLog() {
                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     QueryPerformanceFrequency(&frequency);
     writeUnixPid();
+    startWaits(firstNumber("Z:\\proc\\self\\stat"));
 }
 
 PresentFn realPresent() {
@@ -88,9 +215,31 @@ unsigned long long nanoseconds(const LARGE_INTEGER& counter) {
                static_cast<unsigned long long>(frequency.QuadPart);
 }
 
+// Before the present: the delays of the servers' threads, and on the first
+// the presenting thread's schedstat, opened from that thread.
+void beforePresent(long long (*delays)[threadsKept]) {
+    if (selfFile == INVALID_HANDLE_VALUE) {
+        selfFile = openProc("Z:\\proc\\thread-self\\schedstat");
+        servers[0].skipTid = firstNumber("Z:\\proc\\thread-self\\stat");
+    }
+    if (lookedUpAt == 0 || presents >= lookedUpAt + 60) {
+        lookedUpAt = presents + 1;
+        for (int i = 0; i < serverCount; ++i) {
+            lookUpThreads(servers[i]);
+        }
+    }
+    for (int i = 0; i < serverCount; ++i) {
+        delaysOf(servers[i], delays[i]);
+    }
+}
+
 } // namespace
 
 extern "C" __declspec(dllexport) void __cdecl SDL_RenderPresent(SDL_Renderer* renderer) {
+    long long delays[serversKept][threadsKept];
+    if (serverCount > 0) {
+        beforePresent(delays);
+    }
     LARGE_INTEGER called;
     QueryPerformanceCounter(&called);
     if (PresentFn real = realPresent()) {
@@ -101,9 +250,24 @@ extern "C" __declspec(dllexport) void __cdecl SDL_RenderPresent(SDL_Renderer* re
     }
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    char line[96];
-    std::snprintf(line, sizeof line, "%llu %llu %llu\n", ++presents, nanoseconds(now),
-                  nanoseconds(called));
+    const unsigned long long at = nanoseconds(now);
+    const unsigned long long calledNs = nanoseconds(called);
+    char line[256];
+    int used = std::snprintf(line, sizeof line, "%llu %llu %llu", ++presents, at, calledNs);
+    if (serverCount > 0) {
+        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %lld",
+                              selfFile != INVALID_HANDLE_VALUE ? delayOf(selfFile) : -1);
+    }
+    for (int i = 0; i < serverCount; ++i) {
+        long long after[threadsKept];
+        delaysOf(servers[i], after);
+        servers[i].inPresentsNs +=
+            waitcolumns::heldBy(delays[i], after, servers[i].open, servers[i].self,
+                                static_cast<long long>(at - calledNs));
+        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %lld",
+                              servers[i].inPresentsNs);
+    }
+    std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "\n");
     writeLine(line);
 }
 
