@@ -7,13 +7,14 @@
 //       was called, then the frame path's waits so far in ns, the columns
 //       named by a line "waits main NAME(PID)..."); reads presents FIRST to
 //       LAST; WHERE names the window ("on the field")
-//   kestrival_step_rate page RATE TOLERANCE MAIN_MS STOLEN_MS   (stdin:
-//       "window", then "present MS" and "frame MS" lines; several windows
-//       read as one)
+//   kestrival_step_rate page RATE TOLERANCE STOLEN_MS   (stdin: "window",
+//       then "present MS", "frame MS" and "wait MS NS" lines, the last the
+//       waits so far of the threads a frame of the page passes through, on
+//       the page's clock; several windows read as one)
 //   kestrival_step_rate gate RATE   (stdin: "MS PRESENTS LOOP" per frame)
 //
 // STOLEN_MS: the time the host of a virtual machine took from one CPU over
-// the window, on average; MAIN_MS: the page's main thread's waits for a CPU.
+// the window, on average.
 // Each prints one line of JSON with the figures and the verdict; desktop
 // and page then print the lines a reader of the test's log wants, the last
 // of them the verdict's. The status is the verdict's: 0 a pass, 1 a fail,
@@ -104,7 +105,7 @@ std::string hitches(const Reading& r) {
 int usage() {
     std::fprintf(stderr,
                  "usage: kestrival_step_rate desktop TIMES RATE FIRST LAST STOLEN_MS WHERE\n"
-                 "       kestrival_step_rate page RATE TOLERANCE MAIN_MS STOLEN_MS  < windows\n"
+                 "       kestrival_step_rate page RATE TOLERANCE STOLEN_MS  < windows\n"
                  "       kestrival_step_rate gate RATE  < frames\n");
     return 2;
 }
@@ -272,31 +273,47 @@ int desktop(char** argv) {
 int page(char** argv) {
     const int rate = std::atoi(argv[0]);
     const double tolerance = std::atof(argv[1]);
-    // The page's waits cannot be placed in its gaps: the renderer's main
-    // thread's over the window stand for both.
-    const double waitedMs = std::atof(argv[2]) + std::atof(argv[3]);
-    const steprate::Waits waits{waitedMs, waitedMs};
+    const double stolenMs = std::atof(argv[2]);
     if (rate <= 0 || tolerance <= 0) {
         return usage();
     }
     std::vector<std::vector<double>> presents;
     std::vector<std::vector<double>> frames;
+    std::vector<std::vector<steprate::WaitSample>> samples;
     for (std::string kind; !(std::cin >> kind).fail();) {
         if (kind == "window") {
             presents.emplace_back();
             frames.emplace_back();
+            samples.emplace_back();
             continue;
         }
         double ms = 0;
-        if (presents.empty() || (std::cin >> ms).fail() || (kind != "present" && kind != "frame")) {
+        if (presents.empty() || (std::cin >> ms).fail() ||
+            (kind != "present" && kind != "frame" && kind != "wait")) {
             std::fprintf(stderr, "kestrival_step_rate page: cannot read \"%s\"\n", kind.c_str());
             return 2;
+        }
+        if (kind == "wait") {
+            steprate::WaitSample sample{ms, 0};
+            if ((std::cin >> sample.waitedNs).fail()) {
+                std::fprintf(stderr, "kestrival_step_rate page: a wait without its figure\n");
+                return 2;
+            }
+            samples.back().push_back(sample);
+            continue;
         }
         (kind == "present" ? presents : frames).back().push_back(ms);
     }
     std::vector<Reading> windows;
+    // The host's time once, for all the windows: it is the whole run's.
+    steprate::Waits waits{stolenMs, stolenMs};
+    bool counted = false;
     for (std::size_t i = 0; i < presents.size(); ++i) {
         windows.push_back(steprate::pageReading(presents[i], frames[i], rate));
+        const steprate::FramePathWaits w = steprate::pageWaits(presents[i], samples[i], rate, 0);
+        waits.hitchMs += w.cost.hitchMs;
+        waits.windowMs += w.cost.windowMs;
+        counted = counted || w.counted;
     }
     const Reading r = steprate::together(windows);
     const Judgement j = steprate::judge(r, rate, tolerance, waits);
@@ -318,10 +335,15 @@ int page(char** argv) {
     const std::string detail =
         format("%.2f steps/s over %.2f s, %.2f steps short; %d stalls (the longest %.1f ms) cost "
                "%.2f steps; %d gaps of more than two periods, %.1f ms beyond their periods; the "
-               "missing steps take %.1f ms",
+               "missing steps take %.1f ms; of the frame path's waits, %.1f ms ran stalls over "
+               "their period, %.1f ms hitches (the host took %.1f ms)",
                r.measured, r.seconds, r.missing, r.stalls, r.longestMs, r.stallSteps, r.stutters,
-               r.stutterMs, j.lostMs);
-    figures(r, j, waits).text("heading", heading).text("detail", detail).print();
+               r.stutterMs, j.lostMs, waits.windowMs, waits.hitchMs, stolenMs);
+    figures(r, j, waits)
+        .flag("waits_counted", counted)
+        .text("heading", heading)
+        .text("detail", detail)
+        .print();
     return statusOf(j.verdict);
 }
 
@@ -360,7 +382,7 @@ int main(int argc, char** argv) {
     if (mode == "desktop" && argc == 8) {
         return desktop(argv + 2);
     }
-    if (mode == "page" && argc == 6) {
+    if (mode == "page" && argc == 5) {
         return page(argv + 2);
     }
     if (mode == "gate" && argc == 3) {

@@ -247,6 +247,26 @@ FramePathWaits framePathWaits(const std::map<long, Present>& presents, int rate,
     return waits;
 }
 
+FramePathWaits pageWaits(const std::vector<double>& presentsMs,
+                         const std::vector<WaitSample>& samples, int rate, double stolenMs) {
+    std::vector<WaitSample> sorted = samples;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const WaitSample& a, const WaitSample& b) { return a.atMs < b.atMs; });
+    std::map<long, Present> presents;
+    for (std::size_t i = 0; i < presentsMs.size(); ++i) {
+        const auto next =
+            std::lower_bound(sorted.begin(), sorted.end(), presentsMs[i],
+                             [](const WaitSample& sample, double ms) { return sample.atMs < ms; });
+        Present present;
+        present.at = pageCounter(presentsMs[i]);
+        if (next != sorted.end()) {
+            present.waitedNs = {next->waitedNs};
+        }
+        presents.emplace(static_cast<long>(i), present);
+    }
+    return framePathWaits(presents, rate, 0, static_cast<long>(presentsMs.size()) - 1, stolenMs);
+}
+
 Judgement judge(const Reading& reading, int rate, double tolerance, const Waits& waits) {
     const double waitedMs = waits.windowMs;
     Judgement j;

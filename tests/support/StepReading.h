@@ -130,6 +130,21 @@ struct FramePathWaits {
 FramePathWaits framePathWaits(const std::map<long, Present>& presents, int rate, long first,
                               long last, double stolenMs);
 
+// A reading of the page's frame path's waits from outside the browser: the
+// page's clock (ms) and the waits so far (ns) of the threads a frame of the
+// page passes through, summed.
+struct WaitSample {
+    double atMs = 0;
+    double waitedNs = 0;
+};
+
+// The page's waits, held to its present times (ms) as the desktop's are:
+// each present takes the first sample at or after it, so a gap counts the
+// waits from about its start (a sample's spacing late) to its end (as much
+// late). Without samples, the host's time alone.
+FramePathWaits pageWaits(const std::vector<double>& presentsMs,
+                         const std::vector<WaitSample>& samples, int rate, double stolenMs);
+
 Judgement judge(const Reading& reading, int rate, double tolerance, const Waits& waits);
 
 const char* verdictName(Verdict verdict);

@@ -341,6 +341,46 @@ TEST(StepReading, WaitsOfTheFramePath) {
     }
 }
 
+// The page's waits are read from outside the browser, sampled every 2 ms
+// on the page's clock: a present takes the sample after it, so a hitch's
+// gap holds the waits sampled in it, give or take a sample, and waits
+// spread over gaps on time still cost nothing.
+TEST(StepReading, PageWaitsSampled) {
+    std::vector<double> presentsMs;
+    for (double at = 1000; presentsMs.size() < 60; at += presentsMs.size() == 30 ? 80 : periodMs) {
+        presentsMs.push_back(at);
+    }
+    const double hitchFrom = presentsMs[29];
+    const double hitchTo = presentsMs[30];
+    struct Row {
+        const char* name;
+        // Waits (ms) per ms of the page's clock, in the hitch and elsewhere.
+        double inHitch, elsewhere;
+        double lowMs, highMs;
+    };
+    const std::vector<Row> rows = {
+        {"the machine held the hitch", 0.5, 0, 37, 41},
+        {"waits elsewhere only", 0, 0.05, 0, 0.3},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<steprate::WaitSample> samples;
+        double waited = 0;
+        for (double at = 990; at < presentsMs.back() + 10; at += 2) {
+            waited += 2e6 * (at > hitchFrom && at <= hitchTo ? row.inHitch : row.elsewhere);
+            samples.push_back({at, waited});
+        }
+        const steprate::FramePathWaits w = steprate::pageWaits(presentsMs, samples, rate, 0);
+        EXPECT_TRUE(w.counted);
+        EXPECT_GE(w.cost.hitchMs, row.lowMs);
+        EXPECT_LE(w.cost.hitchMs, row.highMs);
+        EXPECT_EQ(w.cost.windowMs, w.cost.hitchMs);
+    }
+    const steprate::FramePathWaits none = steprate::pageWaits(presentsMs, {}, rate, 3);
+    EXPECT_FALSE(none.counted);
+    EXPECT_EQ(none.cost.hitchMs, 3);
+}
+
 std::vector<double> inMs(const std::vector<Uint64>& times) {
     std::vector<double> ms;
     ms.reserve(times.size());

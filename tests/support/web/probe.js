@@ -124,7 +124,7 @@ async function rates(page, ms) {
     // Over whole present intervals, so the window's edges do not count.
     const steps = times.length > 1 ? (times.length - 1) * 1000 / (times[times.length - 1] - times[0]) : 0;
     return { steps, frames: (k.frames - f0) * 1000 / (t1 - t0), presents: times.length, longestGap,
-             times, given };
+             times, given, origin: performance.timeOrigin };
   }, ms);
 }
 

@@ -1,8 +1,8 @@
 // The timed tests' calls into the one step-rate reading
 // (tests/support/StepRate.cpp, the build's KESTRIVAL_STEP_RATE): the frame
 // gate's decisions replayed on the frames the probe recorded, and the
-// verdict on the steps a second of a window with its CPU waits
-// (cpu-wait.js). Used by tests/web/speed.test.js and player.test.js.
+// verdict on the steps a second of a window with the frame path's waits
+// sampled in it (cpu-wait.js). Used by tests/web/speed.test.js and player.test.js.
 //
 // Environment: KESTRIVAL_STEP_RATE, KESTRIVAL_FRAME_RATE (both set by the
 // build).
@@ -47,18 +47,24 @@ function gateMismatches(frames) {
 }
 
 // The verdict on the steps a second of one or more windows (each { times,
-// given }: the present times and the animation frames the browser gave the
-// game, ms on the page's clock) read as one, with the waits of the processes
-// a frame waits for (cpu: a window's end() figures): the step-rate reading's
+// given, origin }: the present times and the animation frames the browser
+// gave the game, ms on the page's clock, and that clock's origin) read as
+// one, with the frame path's waits sampled meanwhile (cpu: a window's end()
+// figures), placed beside each window's presents: the step-rate reading's
 // (tests/support/StepRate.cpp, the rules there). A pass is a check passed,
 // a fail a check failed, and what the machine explains skips the test with
 // the figures, unless another check failed.
 function rateVerdict(name, windows, cpu, { tolerance = 0.01 } = {}) {
+  // The frame path's waits on the page's clock, beside each window's presents.
+  for (const w of windows) {
+    if (typeof w.origin !== "number") throw new Error(`${name}: a window without its page's clock origin`);
+  }
   const input = windows.map((w) => ["window", ...w.times.map((t) => `present ${t}`),
-                                     ...w.given.map((t) => `frame ${t}`)].join("\n")).join("\n");
+                                     ...w.given.map((t) => `frame ${t}`),
+                                     ...cpu.samples.map(([at, ns]) => `wait ${at - w.origin} ${ns}`)]
+    .join("\n")).join("\n");
   const { status, figures } = stepRateReading(
-    ["page", String(frameRate()), String(tolerance), String(cpu.waitedMs), String(cpu.mostMs)],
-    input);
+    ["page", String(frameRate()), String(tolerance), String(cpu.stolenMs)], input);
   const detail = `${figures.detail}; ${cpu.line}`;
   if (status === 77) {
     console.log(`skip ${name}: ${figures.heading}: ${detail}`);
