@@ -83,14 +83,14 @@ count_presents() {
   COUNT_NS=${BASH_REMATCH[3]}
 }
 
-# The stand-in DLL's log: "N T B" per present, the last whole line counts. Its
+# The stand-in DLL's log: "N T B [WAITS...]" per present, the last whole line counts. Its
 # clock is the game's, and it runs on while the game presents, so it stands
 # for the counter's monotonic stamp too.
 count_logged_presents() {
   local line i
   for i in $(seq 500); do
     line=$(tail -n 1 "$PRESENT_LOG" 2>/dev/null)
-    if [[ $line =~ ^([0-9]+)\ ([0-9]+)(\ [0-9]+)?$ ]] && [ "$(tail -c 1 "$PRESENT_LOG")" = "" ]; then
+    if [[ $line =~ ^([0-9]+)\ ([0-9]+)(\ -?[0-9]+)*$ ]] && [ "$(tail -c 1 "$PRESENT_LOG")" = "" ]; then
       COUNT=${BASH_REMATCH[1]}
       PRESENT_NS=${BASH_REMATCH[2]}
       COUNT_NS=$PRESENT_NS
@@ -115,7 +115,7 @@ WAIT_PIDS="$XVFB_PID ${WESTON_PID:-}"
 if [ "$COUNTER_KIND" = wine ]; then
   server=""
   for pid in $(wine_processes "${WINEPREFIX:-$HOME/.wine}"); do
-    [ "$(cat "/proc/$pid/comm" 2>/dev/null)" != wineserver ] || server=$pid
+    [[ $(cat "/proc/$pid/comm" 2>/dev/null) != wineserver* ]] || server=$pid
   done
   [ -n "$server" ] || fail "no Wine server runs for the prefix ${WINEPREFIX:-}"
   WAIT_PIDS+=" $server"

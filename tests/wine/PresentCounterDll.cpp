@@ -9,7 +9,8 @@
 //
 // KESTRIVAL_PRESENT_LOG names a file (a Windows path) that receives
 //   unix_pid=PID
-// once, the Linux process that Wine runs the game in (for its schedstat),
+// once, the Linux process that Wine runs the game in (for its schedstat;
+// linuxPid),
 // then one line per present
 //   N T B
 // the presents so far and the game's own clock at the Nth, in nanoseconds
@@ -84,29 +85,26 @@ HANDLE openProc(const char* path) {
                        OPEN_EXISTING, 0, nullptr);
 }
 
-// The first number of a file of /proc: of .../stat, the pid (or thread id).
-unsigned long firstNumber(const char* path) {
-    char text[64] = {};
-    HANDLE file = openProc(path);
-    unsigned long number = 0;
-    if (file != INVALID_HANDLE_VALUE) {
-        if (readProc(file, text, sizeof text) && std::sscanf(text, "%lu", &number) != 1) {
-            number = 0;
-        }
-        CloseHandle(file);
-    }
-    return number;
+// This process's and this thread's ids as Linux knows them (getpid 39,
+// gettid 186). Wine's server opens the files a program asks for, so
+// /proc/self and /proc/thread-self there are the server's; and a Windows
+// id is not Linux's. Under Wine on x86-64 Linux a system call made here
+// goes to Linux itself; this DLL runs only there.
+long linuxCall(long number) {
+    long result = 0;
+    asm volatile("syscall" : "=a"(result) : "a"(number) : "rcx", "r11", "memory");
+    return result;
+}
+unsigned long linuxPid() {
+    return static_cast<unsigned long>(linuxCall(39));
+}
+unsigned long linuxTid() {
+    return static_cast<unsigned long>(linuxCall(186));
 }
 
-// /proc/self there is this process.
 void writeUnixPid() {
-    const unsigned long pid = firstNumber("Z:\\proc\\self\\stat");
     char line[64];
-    if (pid != 0) {
-        std::snprintf(line, sizeof line, "unix_pid=%lu\n", pid);
-    } else {
-        std::snprintf(line, sizeof line, "unix_pid=unknown\n");
-    }
+    std::snprintf(line, sizeof line, "unix_pid=%lu\n", linuxPid());
     writeLine(line);
 }
 
@@ -196,7 +194,7 @@ void openLog() {
                           CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     QueryPerformanceFrequency(&frequency);
     writeUnixPid();
-    startWaits(firstNumber("Z:\\proc\\self\\stat"));
+    startWaits(linuxPid());
 }
 
 PresentFn realPresent() {
@@ -219,8 +217,11 @@ unsigned long long nanoseconds(const LARGE_INTEGER& counter) {
 // the presenting thread's schedstat, opened from that thread.
 void beforePresent(long long (*delays)[threadsKept]) {
     if (selfFile == INVALID_HANDLE_VALUE) {
-        selfFile = openProc("Z:\\proc\\thread-self\\schedstat");
-        servers[0].skipTid = firstNumber("Z:\\proc\\thread-self\\stat");
+        servers[0].skipTid = linuxTid();
+        char path[96];
+        std::snprintf(path, sizeof path, "Z:\\proc\\%lu\\task\\%lu\\schedstat", linuxPid(),
+                      servers[0].skipTid);
+        selfFile = openProc(path);
     }
     if (lookedUpAt == 0 || presents >= lookedUpAt + 60) {
         lookedUpAt = presents + 1;
