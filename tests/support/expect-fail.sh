@@ -5,8 +5,8 @@
 # fault, that fails too, unless the run shows what slowed the copy into the
 # bounds: the step-rate reading's line "slowed into the bounds: ..."
 # (tests/support/StepRate.cpp: with the steps its stalls cost given back the
-# copy runs faster than the bounds, while the processes a frame waits for
-# waited for a CPU at least as long as those steps take). Then it is skipped
+# copy runs faster than the bounds, while the frame path's waits in its
+# stalls cover the time those steps take). Then it is skipped
 # (status 77) with those figures. A skip of the test
 # itself (the machine explains the steps a slow copy missed) stays a skip.
 #

@@ -70,7 +70,7 @@ case_of "passed, slowed into the bounds by the machine: a skip" 77 yes \
   '^skipped: the machine slowed the planted copy into the bounds: 59.60' \
   "$fault" -- "${run[@]}" 0 \
   "step-rate figures: rate=59.60 low=59.40 high=60.60 missing=1.20 stall_steps=3.00 unstalled=60.70 lost_ms=20.0 waited_ms=80.0 stalls=2 longest_ms=70.0 held_ms=3.0" \
-  "slowed into the bounds: 59.60 steps a second, 60.70 with the 3.00 steps its 2 stalls cost given back (the longest 70.0 ms), while the processes a frame waits for waited 80.0 ms for a CPU"
+  "slowed into the bounds: 59.60 steps a second, 60.70 with the 3.00 steps its 2 stalls cost given back (the longest 70.0 ms), while the frame path waited 80.0 ms for a CPU"
 case_of "passed with stalls the waits do not cover: not caught" 1 yes \
   '^FAIL: the test passed the planted fault, and nothing in its figures slowed the copy' \
   "$fault" -- "${run[@]}" 0 \

@@ -8,7 +8,7 @@
 // - on the page's clock: the build's steps a second within 1%, on the
 //   title screen and in three windows on the field. Faster fails, always;
 //   slower is skipped with the figures only where the stalls in the present
-//   times and the waits of the processes a frame waits for explain the
+//   times and the frame path's waits in them explain the
 //   steps missing (h.rateVerdict), and fails where they do not; a present
 //   gap of more than two periods fails too, unless those waits cover it.
 "use strict";
