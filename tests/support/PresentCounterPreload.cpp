@@ -300,9 +300,7 @@ extern "C" void SDL_RenderPresent(SDL_Renderer* renderer) {
             selfFd = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
             servers[0].skipTid = syscall(SYS_gettid);
         }
-        const std::uint64_t now = presents.load();
-        if (lookedUpAt == 0 || now >= lookedUpAt + 60) {
-            lookedUpAt = now + 1;
+        if (waitcolumns::lookUpDue(presents.load(), lookedUpAt)) {
             for (int i = 0; i < serverCount; ++i) {
                 lookUpThreads(servers[i]);
             }

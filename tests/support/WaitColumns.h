@@ -88,4 +88,15 @@ inline std::int64_t heldBy(const std::int64_t* before, const std::int64_t* after
     return held < presentNs ? held : (presentNs > 0 ? presentNs : 0);
 }
 
+// Whether a counter looks its servers' threads up anew at this present (the
+// presents so far): at the first, then every 60, about once a second, for
+// threads a server started meanwhile.
+inline bool lookUpDue(std::uint64_t presents, std::uint64_t& lookedUpAt) {
+    if (lookedUpAt != 0 && presents < lookedUpAt + 60) {
+        return false;
+    }
+    lookedUpAt = presents + 1;
+    return true;
+}
+
 } // namespace waitcolumns

@@ -29,6 +29,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -58,7 +59,7 @@ constexpr int serversKept = 4;
 Server servers[serversKept];
 int serverCount = 0;
 HANDLE selfFile = INVALID_HANDLE_VALUE;
-unsigned long long lookedUpAt = 0;
+std::uint64_t lookedUpAt = 0;
 
 void writeLine(const char* line) {
     if (logFile == INVALID_HANDLE_VALUE) {
@@ -223,8 +224,7 @@ void beforePresent(long long (*delays)[threadsKept]) {
                       servers[0].skipTid);
         selfFile = openProc(path);
     }
-    if (lookedUpAt == 0 || presents >= lookedUpAt + 60) {
-        lookedUpAt = presents + 1;
+    if (waitcolumns::lookUpDue(presents, lookedUpAt)) {
         for (int i = 0; i < serverCount; ++i) {
             lookUpThreads(servers[i]);
         }
