@@ -42,13 +42,15 @@ async function walk(page, key, ms) {
     const from = k.track.length ? k.track[0].t : 0;
     const to = k.track.length ? k.track[k.track.length - 1].t : 0;
     const given = k.gameFrames.between(from, to);
-    return { track: k.track, frames: given.length, given };
+    // The page's clock's origin, by which the frame path's waits, sampled
+    // outside the browser, are placed beside the presents.
+    return { track: k.track, frames: given.length, given, origin: performance.timeOrigin };
   });
 }
 
 // Steps and speed of a walk: every present moves the player by 10 px or not
 // at all (at the edge), and the moving part is timed on the page's clock.
-function walkFigures({ track, frames, given }, direction) {
+function walkFigures({ track, frames, given, origin }, direction) {
   // A present where an opponent's outline crossed the reading row has no
   // reading; the steps either side of it are left out.
   const xs = track;
@@ -71,7 +73,7 @@ function walkFigures({ track, frames, given }, direction) {
   const span = xs.length > 1 ? (xs[xs.length - 1].t - xs[0].t) / 1000 : 0;
   const moving = first === null ? [] : xs.slice(first, last + 1).map((p) => p.t);
   return { wrongSteps, moves, intervals, seconds, framesPerSecond: span > 0 ? frames / span : 0,
-           window: { times: moving, given } };
+           window: { times: moving, given, origin } };
 }
 
 // Whether two sets of lit pixels ("x,y") are the same glyph, give or take
