@@ -16,6 +16,10 @@ constexpr long around = 10;
 
 // A gap of more than this many periods is a hitch a player sees.
 constexpr double stutterPeriods = 2;
+// The hitches' time and the waits that cover it are sums of the same gaps
+// in another order: they may differ by a rounding, never by a microsecond.
+constexpr double roundingMs = 1e-3;
+
 // A gap of this many periods or more is a stall: shorter ones the schedule
 // makes up, so no wait in them cost a step.
 constexpr double stallPeriods = 1.5;
@@ -278,7 +282,7 @@ Judgement judge(const Reading& reading, int rate, double tolerance, const Waits&
         j.verdict = Verdict::untimed;
     } else if (reading.measured > j.high) {
         j.verdict = Verdict::fast;
-    } else if (reading.stutters > 0 && waits.hitchMs < reading.stutterMs) {
+    } else if (reading.stutters > 0 && waits.hitchMs < reading.stutterMs - roundingMs) {
         j.verdict = Verdict::stutter;
     } else if (reading.measured >= j.low) {
         j.verdict = reading.stutters > 0 ? Verdict::explained : Verdict::within;

@@ -227,6 +227,9 @@ TEST(StepReading, VerdictAtItsBounds) {
         // not explain it, those in its own gap must.
         {1.0, 0, 0, 60, {59, plenty}, Verdict::stutter},
         {1.0, 0, 0, 60, {60, 60}, Verdict::explained},
+        // Waits that cover a hitch all but for a rounding cover it.
+        {1.0, 0, 0, 60, {60 - 1e-9, 60}, Verdict::explained},
+        {1.0, 0, 0, 60, {60 - 0.01, 60}, Verdict::stutter},
         // Missing steps are the window's: its waits must cover them.
         {0.983, 3, 3, 0, {0, 3 * periodMs}, Verdict::explained},
         {0.983, 3, 3, 0, {plenty, 3 * periodMs - 1}, Verdict::unexplained},
