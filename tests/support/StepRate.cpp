@@ -305,14 +305,16 @@ int page(char** argv) {
         (kind == "present" ? presents : frames).back().push_back(ms);
     }
     std::vector<Reading> windows;
-    // The host's time once, for all the windows: it is the whole run's.
-    steprate::Waits waits{stolenMs, stolenMs};
+    // The host's time once for the missing steps, for all the windows: it is
+    // the whole run's (each hitch may have held it).
+    steprate::Waits waits{0, stolenMs};
     bool counted = false;
     for (std::size_t i = 0; i < presents.size(); ++i) {
         windows.push_back(steprate::pageReading(presents[i], frames[i], rate));
-        const steprate::FramePathWaits w = steprate::pageWaits(presents[i], samples[i], rate, 0);
+        const steprate::FramePathWaits w =
+            steprate::pageWaits(presents[i], samples[i], rate, stolenMs);
         waits.hitchMs += w.cost.hitchMs;
-        waits.windowMs += w.cost.windowMs;
+        waits.windowMs += w.cost.windowMs - stolenMs;
         counted = counted || w.counted;
     }
     const Reading r = steprate::together(windows);

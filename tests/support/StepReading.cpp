@@ -208,7 +208,7 @@ FramePathWaits framePathWaits(const std::map<long, Present>& presents, int rate,
                               long last, double stolenMs) {
     FramePathWaits waits;
     waits.stolenMs = stolenMs;
-    waits.cost = {stolenMs, stolenMs};
+    waits.cost = {0, stolenMs};
     const double periodMs = 1000.0 / rate;
     // A column's growth over one gap; one the counter could not read
     // (negative) or that went back counts nothing.
@@ -226,11 +226,10 @@ FramePathWaits framePathWaits(const std::map<long, Present>& presents, int rate,
         const Present& from = before->second;
         const Present& to = here->second;
         const std::size_t columns = std::min(from.waitedNs.size(), to.waitedNs.size());
-        if (columns == 0) {
-            continue;
+        if (columns > 0) {
+            waits.counted = waits.counted || (from.waitedNs[0] >= 0 && to.waitedNs[0] >= 0);
+            waits.columnMs.resize(std::max(waits.columnMs.size(), columns - 1), 0.0);
         }
-        waits.counted = waits.counted || (from.waitedNs[0] >= 0 && to.waitedNs[0] >= 0);
-        waits.columnMs.resize(std::max(waits.columnMs.size(), columns - 1), 0.0);
         double inGap = 0;
         for (std::size_t i = 0; i < columns; ++i) {
             const double ms = grew(from, to, i);
@@ -244,8 +243,16 @@ FramePathWaits framePathWaits(const std::map<long, Present>& presents, int rate,
         if (gapMs >= stallPeriods * periodMs) {
             waits.cost.windowMs += over;
         }
+        // A hitch the waits (and the host's time, which may have fallen in
+        // it) leave no hitch, two periods or less, is theirs all: what else
+        // ran long in it (the game's own work, slowed by a busy core's
+        // neighbour) is no wait a run queue shows. Else they explain what
+        // they held.
         if (gapMs > stutterPeriods * periodMs) {
-            waits.cost.hitchMs += over;
+            const double excess = gapMs - periodMs;
+            waits.cost.hitchMs += gapMs - inGap - stolenMs <= stutterPeriods * periodMs
+                                      ? excess
+                                      : std::min(excess, inGap + stolenMs);
         }
     }
     return waits;

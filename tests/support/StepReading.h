@@ -110,11 +110,13 @@ struct Waits {
 // while, the servers' and the game's helpers' inside the present that ends
 // the gap), counted only in the gaps that could cost what they are held
 // to, and only as far as they ran the gap over its period (the pacer's
-// sleep took up the rest): for the hitches those in the hitches' own gaps
-// (a hitch is one stretch of time), for the missing steps those in the
-// stalls' gaps (the schedule makes up a shorter gap, and a wait in one cost
-// no step). With the host's `stolenMs` (over the whole window: no gap's
-// share of it is known).
+// sleep took up the rest). For the missing steps, those in the stalls'
+// gaps (the schedule makes up a shorter gap, and a wait in one cost no
+// step), with the host's `stolenMs` over the whole window. For the hitches,
+// those in each hitch's own gap (a hitch is one stretch of time) with the
+// host's time (no gap's share of it is known): all of the hitch when
+// without them the gap is no hitch, two periods or less, else what they
+// held.
 struct FramePathWaits {
     // Whether the counter counted the threads' waits (else only the stolen time).
     bool counted = false;

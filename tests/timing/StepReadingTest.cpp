@@ -294,12 +294,18 @@ TEST(StepReading, WaitsOfTheFramePath) {
         // A 66 ms freeze with the idle waits: they cover none of it.
         {"a freeze, idle waits", 66, 3, idle, 0, true, 2.9, 0.2, 0.2},
         // The machine held the main thread 30 ms and the display server
-        // 15 ms inside the present that ends the hitch: all of it counts.
+        // 15 ms inside the present that ends the hitch: all of it counts,
+        // and without it the gap (23 ms) is no hitch: the hitch is theirs.
         {"a hitch of the machine's", 66, 3,
          [](long n, std::size_t column) {
              return n == hitchAt ? (column == 0 ? 30.0 : column == 2 ? 15.0 : 0) : 0;
          },
-         0, true, 30, 45, 45},
+         0, true, 30, 45, 68 - periodMs},
+        // Waits of 30 ms leave a gap of 38 ms, still a hitch: they explain
+        // what they held, not the rest.
+        {"waits that leave a hitch", 66, 2,
+         [](long n, std::size_t column) { return n == hitchAt && column == 0 ? 30.0 : 0; }, 0, true,
+         30, 30, 30},
         // But no more than the gap ran over its period.
         {"waits past the hitch's overrun", 40, 2,
          [](long n, std::size_t) { return n == hitchAt ? 50.0 : 0; }, 0, true, 50, 42 - periodMs,
