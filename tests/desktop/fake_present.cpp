@@ -2,7 +2,7 @@
 // as KESTRIVAL_FAKE_PRESENT_MS says, asleep, as a game waits on its display
 // server inside a present. Built as a library of its own, so the present
 // counter's preload stands in front of it as it stands in front of SDL.
-#include <time.h>
+#include <ctime>
 
 #include <cstdlib>
 

@@ -2,7 +2,7 @@
 // GAP_MS between them, through the stand-in present of fake_present.cpp.
 //
 //   present_waits_probe PRESENTS GAP_MS
-#include <time.h>
+#include <ctime>
 
 #include <cstdlib>
 

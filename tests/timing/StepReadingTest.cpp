@@ -355,9 +355,10 @@ TEST(StepReading, WaitsOfTheFramePath) {
 // gap holds the waits sampled in it, give or take a sample, and waits
 // spread over gaps on time still cost nothing.
 TEST(StepReading, PageWaitsSampled) {
-    std::vector<double> presentsMs;
-    for (double at = 1000; presentsMs.size() < 60; at += presentsMs.size() == 30 ? 80 : periodMs) {
-        presentsMs.push_back(at);
+    // Sixty presents a period apart from 1 s, but the 31st 80 ms after the 30th.
+    std::vector<double> presentsMs = {1000};
+    while (presentsMs.size() < 60) {
+        presentsMs.push_back(presentsMs.back() + (presentsMs.size() == 30 ? 80 : periodMs));
     }
     const double hitchFrom = presentsMs[29];
     const double hitchTo = presentsMs[30];
@@ -375,7 +376,8 @@ TEST(StepReading, PageWaitsSampled) {
         SCOPED_TRACE(row.name);
         std::vector<steprate::WaitSample> samples;
         double waited = 0;
-        for (double at = 990; at < presentsMs.back() + 10; at += 2) {
+        for (int k = 0; 990 + 2 * k < presentsMs.back() + 10; ++k) {
+            const double at = 990 + 2 * k;
             waited += 2e6 * (at > hitchFrom && at <= hitchTo ? row.inHitch : row.elsewhere);
             samples.push_back({at, waited});
         }
