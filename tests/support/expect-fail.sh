@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # A test of a real-time test: runs it on a game with a planted fault, where
-# it must fail, and with the line that names the fault. Passes when it did;
-# fails when the test failed for another reason. When the test passed the
+# it must fail, and with the line that names the fault. Passes when it did:
+# the first line that matches ends the test there, with the windows it had
+# still to time (its whole process group: browsers, Xvfb, Wine, each first
+# asked with SIGTERM so that its traps clean up, SIGKILL after
+# KESTRIVAL_EXPECT_FAIL_GRACE seconds, default 10); fails when the test
+# ended without that line. When the test passed the
 # fault, that fails too, unless the run shows what slowed the copy into the
 # bounds: the step-rate reading's line "slowed into the bounds: ..."
 # (tests/support/StepRate.cpp: with the steps its stalls cost given back the
@@ -31,11 +35,49 @@ case $? in
   2) fail "expect-fail.sh: /$pattern/ is not an extended regular expression" ;;
 esac
 shift 2
+grace=${KESTRIVAL_EXPECT_FAIL_GRACE:-10}
 output=$(mktemp)
-trap 'rm -f "$output"' EXIT
-"$@" >"$output" 2>&1
+pid="" killer=""
+# Nothing of the test outlives this script, however it ends.
+end_group() {
+  [ -z "$killer" ] || kill "$killer" 2>/dev/null
+  [ -z "$pid" ] || kill -KILL -- "-$pid" 2>/dev/null
+  rm -f "$output"
+}
+trap end_group EXIT
+trap 'exit 143' TERM INT HUP
+# A process group of its own (job control on while it starts), so that the
+# test and all it started can be ended at once.
+set -m
+"$@" >"$output" 2>&1 &
+pid=$!
+set +m
+caught=""
+# Its lines as they come; tail ends once the test has and its last lines
+# are read.
+while IFS= read -r line || [ -n "$line" ]; do
+  printf '%s\n' "$line"
+  if [ -z "$caught" ] && grep -Eq -- "$pattern" <<<"$line"; then
+    caught=$line
+    kill -TERM -- "-$pid" 2>/dev/null
+    # SIGKILL for what is left after the grace, unless the test ends first
+    # (then end_group ends this, and the sleep with it).
+    (
+      trap 'kill "$sleeper" 2>/dev/null; exit 0' TERM
+      sleep "$grace" &
+      sleeper=$!
+      wait "$sleeper" && kill -KILL -- "-$pid" 2>/dev/null
+    ) &
+    killer=$!
+  fi
+done < <(tail -n +1 -s 0.2 -f --pid="$pid" "$output")
+# (Its notice of a test ended by a signal is not the test's output.)
+wait "$pid" 2>/dev/null
 status=$?
-cat "$output"
+if [ -n "$caught" ]; then
+  echo "the planted fault was caught: $caught"
+  exit 0
+fi
 case $status in
   77) exit 77 ;;
   0)
@@ -49,8 +91,5 @@ case $status in
     exit 1
     ;;
 esac
-if ! grep -Eq -- "$pattern" "$output"; then
-  echo "FAIL: the test failed (status $status), but not with a line matching /$pattern/"
-  exit 1
-fi
-echo "the planted fault was caught: $(grep -E -- "$pattern" "$output" | head -n 1)"
+echo "FAIL: the test failed (status $status), but not with a line matching /$pattern/"
+exit 1

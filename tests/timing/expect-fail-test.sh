@@ -21,6 +21,21 @@ exit "$status"
 STANDIN
 export RAN=$ran
 
+# A stand-in for a timed test with windows still to time after its fault
+# showed: prints its lines, then leaves a child of its own and waits a
+# minute, its pid and the child's in PIDS. With IGNORE_TERM set both ignore
+# SIGTERM; its EXIT trap says so when it runs.
+cat >"$scratch/lingering" <<'STANDIN'
+[ -z "${IGNORE_TERM:-}" ] || trap '' TERM
+trap 'echo "the stand-in cleaned up"' EXIT
+touch "$RAN"
+printf '%s\n' "$@"
+sleep 60 &
+echo "$$ $!" >"$PIDS"
+wait
+STANDIN
+export PIDS=$scratch/pids
+
 # case_of NAME STATUS RAN OUTPUT_PATTERN ARGS...: expect-fail.sh ARGS... must
 # end with STATUS, have run the stand-in or not (RAN: yes or no), and say a
 # line matching OUTPUT_PATTERN.
@@ -75,4 +90,35 @@ case_of "passed with stalls the waits do not cover: not caught" 1 yes \
   '^FAIL: the test passed the planted fault, and nothing in its figures slowed the copy' \
   "$fault" -- "${run[@]}" 0 \
   "step-rate figures: rate=59.60 low=59.40 high=60.60 missing=1.20 stall_steps=3.00 unstalled=60.70 lost_ms=20.0 waited_ms=10.0 stalls=2 longest_ms=70.0 held_ms=3.0"
+
+# Caught mid-run: the test is ended there, and all it started with it.
+# ended_early NAME SECONDS ARGS...: expect-fail.sh ARGS... on the lingering
+# stand-in must be done within SECONDS, and leave none of its processes
+# running (a zombie is not running).
+ended_early() {
+  local name=$1 most=$2 start=$SECONDS pid pids=() left=()
+  shift 2
+  rm -f "$PIDS"
+  case_of "$name" "$@"
+  [ ! -s "$PIDS" ] || read -r -a pids <"$PIDS"
+  for pid in "${pids[@]}"; do
+    case $(ps -o stat= -p "$pid") in
+      "" | Z*) ;;
+      *) left+=("$pid") ;;
+    esac
+  done
+  if [ ${#pids[@]} -ne 2 ] || [ ${#left[@]} -gt 0 ] || [ $((SECONDS - start)) -gt "$most" ]; then
+    echo "FAIL $name: $((SECONDS - start)) s (at most $most), pids ${pids[*]:-none noted}, still running: ${left[*]:-none}"
+    [ ${#left[@]} -eq 0 ] || kill -KILL "${left[@]}" 2>/dev/null
+    failed=1
+  fi
+}
+lingering=(bash "$scratch/lingering")
+ended_early "the fault's line mid-run: caught there, the test's traps run" 5 \
+  0 yes 'the stand-in cleaned up' "$fault" -- "${lingering[@]}" "the game started" "$slow"
+ended_early "the fault's line mid-run: caught there" 5 \
+  0 yes '^the planted fault was caught: FAIL: 58.02' "$fault" -- "${lingering[@]}" "$slow"
+IGNORE_TERM=1 KESTRIVAL_EXPECT_FAIL_GRACE=1 ended_early \
+  "the fault's line mid-run, SIGTERM ignored: killed after the grace" 5 \
+  0 yes '^the planted fault was caught: FAIL: 58.02' "$fault" -- "${lingering[@]}" "$slow"
 exit "$failed"
