@@ -59,6 +59,7 @@ while IFS= read -r line || [ -n "$line" ]; do
   printf '%s\n' "$line"
   if [ -z "$caught" ] && grep -Eq -- "$pattern" <<<"$line"; then
     caught=$line
+    echo "expect-fail.sh: the fault has shown; the test is ended here, and what it prints from now on is its ending"
     kill -TERM -- "-$pid" 2>/dev/null
     # SIGKILL for what is left after the grace, unless the test ends first
     # (then end_group ends this, and the sleep with it).
