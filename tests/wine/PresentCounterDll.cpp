@@ -29,6 +29,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -109,6 +111,31 @@ void writeUnixPid() {
     writeLine(line);
 }
 
+// Appends to `line` (of `size` bytes, `used` of them taken), keeping one
+// byte for the newline that ends it (endLine): a line cut short, never one
+// written past its end.
+__attribute__((format(printf, 4, 5))) void append(char* line, size_t size, int& used,
+                                                  const char* format, ...) {
+    if (used < 0 || static_cast<size_t>(used) + 2 >= size) {
+        return;
+    }
+    va_list args;
+    va_start(args, format);
+    const int added =
+        std::vsnprintf(line + used, size - 1 - static_cast<size_t>(used), format, args);
+    va_end(args);
+    if (added > 0) {
+        used = static_cast<int>(
+            std::min(size - 2, static_cast<size_t>(used) + static_cast<size_t>(added)));
+    }
+}
+
+void endLine(char* line, size_t size, int used) {
+    const size_t at = used < 0 ? 0 : std::min(size - 2, static_cast<size_t>(used));
+    line[at] = '\n';
+    line[at + 1] = '\0';
+}
+
 long long delayOf(HANDLE file) {
     char text[128];
     return readProc(file, text, sizeof text) ? waitcolumns::runDelay(text) : -1;
@@ -175,13 +202,9 @@ void startWaits(unsigned long ownPid) {
             CloseHandle(file);
         }
         waitcolumns::trimName(comm);
-        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %s(%lu)",
-                              comm, servers[i].pid);
-        if (used >= static_cast<int>(sizeof line) - 1) {
-            break;
-        }
+        append(line, sizeof line, used, " %s(%lu)", comm, servers[i].pid);
     }
-    std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "\n");
+    endLine(line, sizeof line, used);
     writeLine(line);
 }
 
@@ -256,8 +279,8 @@ extern "C" __declspec(dllexport) void __cdecl SDL_RenderPresent(SDL_Renderer* re
     char line[256];
     int used = std::snprintf(line, sizeof line, "%llu %llu %llu", ++presents, at, calledNs);
     if (serverCount > 0) {
-        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %lld",
-                              selfFile != INVALID_HANDLE_VALUE ? delayOf(selfFile) : -1);
+        append(line, sizeof line, used, " %lld",
+               selfFile != INVALID_HANDLE_VALUE ? delayOf(selfFile) : -1LL);
     }
     for (int i = 0; i < serverCount; ++i) {
         long long after[threadsKept];
@@ -265,10 +288,9 @@ extern "C" __declspec(dllexport) void __cdecl SDL_RenderPresent(SDL_Renderer* re
         servers[i].inPresentsNs +=
             waitcolumns::heldBy(delays[i], after, servers[i].open, servers[i].self,
                                 static_cast<long long>(at - calledNs));
-        used += std::snprintf(line + used, sizeof line - static_cast<size_t>(used), " %lld",
-                              servers[i].inPresentsNs);
+        append(line, sizeof line, used, " %lld", servers[i].inPresentsNs);
     }
-    std::snprintf(line + used, sizeof line - static_cast<size_t>(used), "\n");
+    endLine(line, sizeof line, used);
     writeLine(line);
 }
 
